@@ -1,0 +1,2 @@
+include(${CMAKE_CURRENT_LIST_DIR}/TavoroDependencies.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/TavoroTargets.cmake)

@@ -1,0 +1,9 @@
+#include "platform/network/connection.h"
+
+namespace tavoro::platform {
+
+NWConnectionFactoryKey::Value NWConnectionFactoryKey::liveValue() {
+  return {};
+}
+
+}  // namespace tavoro::platform
