@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/error/error.h"
+
+// These calls block. They fail with a POSIX error that names the path, and what they create only its owner
+// can read.
+namespace tavoro::platform {
+
+/// The whole file, as it is.
+Result<std::string> readFile(const std::filesystem::path& file);
+
+/// Replaces the file, creating the folders above it. A reader, or a crash, sees the old content or the new,
+/// never a part. Throws, leaving the old content.
+void writeFileAtomically(const std::filesystem::path& file, std::string_view content);
+
+/// Adds to the end of the file, creating it and the folders above it. Throws.
+void appendToFile(const std::filesystem::path& file, std::string_view content);
+
+/// Creates whatever is missing of the folder. Throws.
+void createFolders(const std::filesystem::path& folder);
+
+/// Whether `name`, appended to a folder, names something directly inside that folder.
+bool isPlainFileName(std::string_view name);
+
+}  // namespace tavoro::platform

@@ -1,0 +1,180 @@
+#include "platform/property_list/property_list.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+#include <plist/plist.h>
+
+#include "platform/system/data.h"
+#include "platform/system/utf8.h"
+
+namespace tavoro::platform {
+namespace {
+
+using nlohmann::json;
+using Node = std::unique_ptr<void, decltype([](plist_t node) { plist_free(node); })>;
+template <class T>
+using Allocated = std::unique_ptr<T, decltype([](void* memory) { std::free(memory); })>;
+
+constexpr const char* referenceKey = "CF$UID";
+constexpr int depthLimit = 256;
+constexpr double secondsFrom1970To2001 = 978307200;
+
+template <class T>
+T scalar(plist_t node, void (*get)(plist_t, T*)) {
+  T value{};
+  get(node, &value);
+  return value;
+}
+
+json toJSON(plist_t node, int depth);
+
+json arrayToJSON(plist_t node, int depth) {
+  const Allocated<void> iterator(scalar(node, plist_array_new_iter));
+  json array = json::array();
+  while (true) {
+    plist_t item = nullptr;
+    plist_array_next_item(node, iterator.get(), &item);
+    if (item == nullptr) return array;
+    array.push_back(toJSON(item, depth + 1));
+  }
+}
+
+json dictionaryToJSON(plist_t node, int depth) {
+  const Allocated<void> iterator(scalar(node, plist_dict_new_iter));
+  json object = json::object();
+  while (true) {
+    char* name = nullptr;
+    plist_t item = nullptr;
+    plist_dict_next_item(node, iterator.get(), &name, &item);
+    const Allocated<char> key(name);
+    if (item == nullptr || key == nullptr) return object;
+    object[key.get()] = toJSON(item, depth + 1);
+  }
+}
+
+json toJSON(plist_t node, int depth) {
+  if (depth > depthLimit) throw Error(PropertyListError::corrupt);
+  std::uint64_t length = 0;
+  switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN:
+      return scalar(node, plist_get_bool_val) != 0;
+    case PLIST_UINT: {
+      const std::uint64_t bits = scalar(node, plist_get_uint_val);
+      const auto number = static_cast<std::int64_t>(bits);
+      return number < 0 ? json(number) : json(bits);
+    }
+    case PLIST_REAL:
+      return scalar(node, plist_get_real_val);
+    case PLIST_STRING: {
+      const char* text = plist_get_string_ptr(node, &length);
+      return replacingInvalidUTF8({text, length});
+    }
+    case PLIST_DATA: {
+      const char* bytes = plist_get_data_ptr(node, &length);
+      return json::binary(toData({bytes, length}));
+    }
+    case PLIST_DATE: {
+      std::int32_t seconds = 0;
+      std::int32_t microseconds = 0;
+      plist_get_date_val(node, &seconds, &microseconds);
+      return secondsFrom1970To2001 + seconds + microseconds / 1e6;
+    }
+    case PLIST_UID:
+      return {{referenceKey, scalar(node, plist_get_uid_val)}};
+    case PLIST_ARRAY:
+      return arrayToJSON(node, depth);
+    case PLIST_DICT:
+      return dictionaryToJSON(node, depth);
+    default:
+      throw Error(PropertyListError::corrupt);
+  }
+}
+
+void require(bool representable) {
+  if (!representable) throw Error(PropertyListError::invalidValue);
+}
+
+// libplist would silently cut such a text short.
+const char* checkedText(const std::string& text) {
+  require(!text.contains('\0') && isValidUTF8(text));
+  return text.c_str();
+}
+
+bool isReference(const json& object) {
+  const auto index = object.find(referenceKey);
+  return object.size() == 1 && index != object.end() && index->is_number_integer() && *index >= 0 &&
+         *index <= std::numeric_limits<std::uint32_t>::max();
+}
+
+Node toNode(const json& value, int depth) {
+  require(depth <= depthLimit);
+  switch (value.type()) {
+    case json::value_t::boolean:
+      return Node(plist_new_bool(value.get<bool>()));
+    case json::value_t::number_unsigned:
+      require(value.get<std::int64_t>() >= 0);
+      [[fallthrough]];
+    case json::value_t::number_integer:
+      return Node(plist_new_uint(value.get<std::uint64_t>()));
+    case json::value_t::number_float:
+      return Node(plist_new_real(value.get<double>()));
+    case json::value_t::string:
+      return Node(plist_new_string(checkedText(value.get_ref<const std::string&>())));
+    case json::value_t::binary: {
+      const std::string bytes(asText(value.get_binary()));
+      return Node(plist_new_data(bytes.c_str(), bytes.size()));
+    }
+    case json::value_t::array: {
+      Node array(plist_new_array());
+      for (const json& item : value) plist_array_append_item(array.get(), toNode(item, depth + 1).release());
+      return array;
+    }
+    case json::value_t::object: {
+      if (isReference(value)) return Node(plist_new_uid(value.front().get<std::uint64_t>()));
+      Node dictionary(plist_new_dict());
+      for (const auto& [name, item] : value.get_ref<const json::object_t&>()) {
+        const char* key = checkedText(name);
+        plist_dict_set_item(dictionary.get(), key, toNode(item, depth + 1).release());
+      }
+      return dictionary;
+    }
+    default:
+      throw Error(PropertyListError::invalidValue);
+  }
+}
+
+}  // namespace
+
+Error toError(PropertyListError error) {
+  return {"PropertyListError", static_cast<int>(error),
+          error == PropertyListError::corrupt ? "The data is not a property list."
+                                              : "The value can't be stored in a property list."};
+}
+
+Result<json> parsePropertyList(std::string_view bytes) try {
+  plist_t parsed = nullptr;
+  if (bytes.size() <= std::numeric_limits<std::uint32_t>::max())
+    plist_from_memory(bytes.data(), bytes.size(), &parsed);
+  const Node root(parsed);
+  return toJSON(root.get(), 0);
+} catch (const Error& error) {
+  return failure(error);
+}
+
+Result<std::string> serializePropertyList(const json& value, PropertyListFormat format) try {
+  const Node root = toNode(value, 0);
+  char* written = nullptr;
+  std::uint32_t length = 0;
+  (format == PropertyListFormat::binary ? plist_to_bin : plist_to_xml)(root.get(), &written, &length);
+  const Allocated<char> bytes(written);
+  require(bytes != nullptr);
+  return std::string(bytes.get(), length);
+} catch (const Error& error) {
+  return failure(error);
+}
+
+}  // namespace tavoro::platform
