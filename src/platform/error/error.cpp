@@ -23,6 +23,16 @@ Error Error::posix(int code, std::string_view context) {
   return {posixErrorDomain, code, context.empty() ? text : fmt::format("{}: {}", context, text)};
 }
 
+Error Error::causedBy(const Error& underlying) const {
+  std::string_view own = localizedDescription();
+  if (own.ends_with('.')) own.remove_suffix(1);
+  UserInfo info = userInfo();
+  info.insert_or_assign("NSUnderlyingError", underlying);
+  return {
+      Error(domain(), code(), fmt::format("{}: {}", own, underlying.localizedDescription()), std::move(info)),
+      fields_->typed};
+}
+
 Error Error::current() {
   constexpr std::string_view foreignDomain = "CxxExceptionDomain";
   try {

@@ -38,6 +38,9 @@ class Error : public std::exception {
   /// The exception being handled, whatever its type. Only for use inside a `catch` block.
   static Error current();
 
+  /// The same error, with `underlying` in its user information and at the end of its description.
+  Error causedBy(const Error& underlying) const;
+
   const std::string& domain() const { return fields_->domain; }
   std::int64_t code() const { return fields_->code; }
   const std::string& localizedDescription() const { return fields_->description; }
