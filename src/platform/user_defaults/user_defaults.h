@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/notifications/notification_center.h"
+#include "platform/system/data.h"
+
+namespace tavoro::platform {
+
+/// Settings in one property-list file, which threads and processes may share. Every call goes to the file, so
+/// it blocks briefly. A damaged file reads as empty; the next change sets it aside as "<file>.damaged".
+///
+/// Values are those of property_list.h, with null for none. Two objects are equal when they name one file.
+class UserDefaults {
+ public:
+  using Observer = std::function<void(const nlohmann::json& newValue)>;
+
+  explicit UserDefaults(std::filesystem::path file) : file_(std::move(file)) {}
+
+  /// The program's own, named by its bundle identifier or else like the program.
+  static UserDefaults standard();
+
+  /// Nothing when `name` is not a plain file name.
+  static std::optional<UserDefaults> suite(std::string_view name);
+
+  /// Every entry, as an object.
+  nlohmann::json dictionaryRepresentation() const;
+  nlohmann::json object(std::string_view key) const;
+
+  // Nothing when the value is missing or of another type.
+  std::optional<std::string> string(std::string_view key) const;
+  std::optional<Data> data(std::string_view key) const;
+  std::optional<bool> bool_(std::string_view key) const;
+  std::optional<std::int64_t> integer(std::string_view key) const;
+
+  // A change is on disk when the call returns true. A failure is a runtime issue and leaves the file as it
+  // was.
+  bool set(std::string_view key, const nlohmann::json& value) const;
+  bool setData(std::string_view key, Data data) const;
+  bool removeObject(std::string_view key) const;
+
+  /// Calls `observer` after each change of the key that this process makes, on the thread that made it.
+  NotificationToken observe(std::string_view key, Observer observer) const;
+
+  bool operator==(const UserDefaults&) const = default;
+
+ private:
+  std::string notificationName(std::string_view key) const;
+  bool store(std::string_view key, const nlohmann::json& value) const;
+
+  std::filesystem::path file_;  // empty for a user without a home folder
+};
+
+}  // namespace tavoro::platform
