@@ -64,4 +64,8 @@ LogHandler* installedLogHandler() {
   return installed;
 }
 
+void flushLog() {
+  if (LogHandler* handler = installed) handler->flush();
+}
+
 }  // namespace tavoro::logging

@@ -64,4 +64,7 @@ std::shared_ptr<LogHandler> bootstrap(std::shared_ptr<LogHandler> handler);
 /// The handler given to `bootstrap`, or null.
 LogHandler* installedLogHandler();
 
+/// Flushes that handler. It blocks, for a bounded time.
+void flushLog();
+
 }  // namespace tavoro::logging

@@ -1,14 +1,10 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "platform/runtime/task.h"
-
-namespace tavoro::platform {
-class XPCConnection;
-}
+#include "platform/xpc/connection.h"
 
 namespace tavoro::ferrolite {
 
@@ -17,19 +13,13 @@ class WireguardXPCClient {
  public:
   /// Stops the process when the Info.plist has no `TeamIdentifierPrefix`.
   WireguardXPCClient();
-  WireguardXPCClient(const WireguardXPCClient&) = delete;
-  WireguardXPCClient& operator=(const WireguardXPCClient&) = delete;
-  ~WireguardXPCClient();
 
   /// Throws `FerroliteError::xpcConnectionError` when the service can't be reached, `vpnInterfaceNotFound`
   /// when it has no name to give, and `CancellationError`. It has no time limit of its own.
   Task<std::string> getInterfaceName();
 
  private:
-  platform::XPCConnection& connection();
-
-  const std::string machServiceName_;
-  std::shared_ptr<platform::XPCConnection> connection_;
+  platform::XPCConnection connection_;
 };
 
 /// Learns the name of the tunnel's interface. Live, each call makes a `WireguardXPCClient`, asks it once and

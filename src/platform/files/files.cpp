@@ -9,20 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/system/file_descriptor.h"
-
 namespace tavoro::platform {
 namespace {
 
 using std::filesystem::path;
-
-void writeAll(const FileDescriptor& descriptor, std::string_view content, const path& file) {
-  while (!content.empty()) {
-    const ssize_t written = TEMP_FAILURE_RETRY(::write(descriptor.get(), content.data(), content.size()));
-    if (written < 0) throw Error::posix(errno, file.native());
-    content.remove_prefix(written);
-  }
-}
 
 // Makes a rename durable. The rename has happened by now, so a folder that can't be synced is no failure.
 void syncFolder(const path& folder) {
@@ -42,6 +32,14 @@ Result<std::string> readFile(const path& file) {
     if (count < 0) return failure(Error::posix(errno, file.native()));
     if (count == 0) return content;
     content.append(chunk.data(), count);
+  }
+}
+
+void writeAll(const FileDescriptor& descriptor, std::string_view content, const path& file) {
+  while (!content.empty()) {
+    const ssize_t written = TEMP_FAILURE_RETRY(::write(descriptor.get(), content.data(), content.size()));
+    if (written < 0) throw Error::posix(errno, file.native());
+    content.remove_prefix(written);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/error/error.h"
+#include "platform/system/file_descriptor.h"
 
 // These calls block. They fail with a POSIX error that names the path, and what they create only its owner
 // can read.
@@ -12,6 +13,9 @@ namespace tavoro::platform {
 
 /// The whole file, as it is.
 Result<std::string> readFile(const std::filesystem::path& file);
+
+/// Writes all of `content` to the open `file`. Throws.
+void writeAll(const FileDescriptor& descriptor, std::string_view content, const std::filesystem::path& file);
 
 /// Replaces the file, creating the folders above it. A reader, or a crash, sees the old content or the new,
 /// never a part. Throws, leaving the old content.

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ferrolite/control/xpc_base_service.h"
+
+namespace tavoro::ferrolite {
+
+/// The extension's control service.
+class IPCFerroliteService final : public XPCBaseService {
+ public:
+  using XPCBaseService::XPCBaseService;
+
+  /// The current log file, up to the line that records this request; nothing when it can't be read.
+  Task<std::optional<platform::Data>> getLogs() override;
+};
+
+}  // namespace tavoro::ferrolite
