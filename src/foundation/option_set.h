@@ -29,9 +29,11 @@ struct OptionSet {
   constexpr bool isEmpty() const { return rawValue == 0; }
   /// Whether it holds every member of `other`.
   constexpr bool contains(Set other) const { return (rawValue & other.rawValue) == other.rawValue; }
+  constexpr bool isSubset(Set other) const { return subtracting(other).isEmpty(); }
   constexpr bool isDisjoint(Set other) const { return (rawValue & other.rawValue) == 0; }
   constexpr Set intersection(Set other) const { return fromRawValue(rawValue & other.rawValue); }
   constexpr Set subtracting(Set other) const { return fromRawValue(rawValue & ~other.rawValue); }
+  constexpr Set symmetricDifference(Set other) const { return fromRawValue(rawValue ^ other.rawValue); }
   constexpr void insert(Set other) { rawValue |= other.rawValue; }
   constexpr void remove(Set other) { rawValue &= ~other.rawValue; }
 

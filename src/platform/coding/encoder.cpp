@@ -40,7 +40,11 @@ void Encoder::setUnsignedInteger(std::uint64_t value) const {
 
 void Encoder::setNumber(double value) const {
   if (!std::isfinite(value)) throw Error("EncodingError", 0, "JSON cannot hold a number that is not finite.");
-  *value_ = value;
+  if (value == std::trunc(value) && std::abs(value) < 0x1p53) {
+    setInteger(static_cast<std::int64_t>(value));  // "2", not "2.0"
+  } else {
+    *value_ = value;
+  }
 }
 
 void Encoder::setString(std::string_view value) const {
