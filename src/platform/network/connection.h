@@ -46,7 +46,8 @@ class NWConnection {
 
   virtual ~NWConnection() = default;
 
-  /// Connects. States are reported on `queue`; a refusal or an unreachable peer is `failed`.
+  /// Connects. States are reported on `queue`; a TCP peer that refuses or can't be reached is `failed`. UDP
+  /// reports such trouble with each send instead.
   virtual void start(const DispatchQueue& queue, StateUpdateHandler onState) = 0;
 
   /// Closes the connection in good order. Safe to call again, and before `start`.

@@ -5,24 +5,15 @@
 #include <optional>
 #include <utility>
 
-#include <boost/asio/posix/stream_descriptor.hpp>
-#include <boost/asio/use_awaitable.hpp>
-#include <sys/socket.h>
+#include <linux/rtnetlink.h>
 
-#include "platform/network_path/route_socket.h"
-#include "platform/runtime/event_loop.h"
+#include "platform/network/watched_descriptor.h"
+#include "platform/network_path/read_routing_state.h"
 
 namespace tavoro::platform {
 namespace {
 
 constexpr std::chrono::milliseconds retryDelay{500};
-
-/// The whole state is read again after any change, so neither what an announcement says nor the loss of some
-/// to an overrun matters.
-void discardAnnouncements(int socket) {
-  while (::recv(socket, nullptr, 0, 0) >= 0 || errno == ENOBUFS) {
-  }
-}
 
 class PathMonitor {
  public:
@@ -36,16 +27,20 @@ class PathMonitor {
   }
 
  private:
+  // The whole state is read again after any change, so neither what an announcement says nor the loss of some
+  // to an overrun matters. IPv4 routes go without one of their own when their link or their address does.
   Task<void> watch() {
-    RouteSocket routes;
-    FileDescriptor subscription = subscribeToRoutingChanges();
-    asio::posix::stream_descriptor changes(eventLoop(), subscription.get());
-    const int socket = subscription.release();
+    NetlinkSocket kernel(NETLINK_ROUTE);
+    WatchedDescriptor changes(
+        subscribeToRoutingChanges({RTNLGRP_LINK, RTNLGRP_IPV4_IFADDR, RTNLGRP_IPV4_ROUTE, RTNLGRP_IPV4_RULE,
+                                   RTNLGRP_IPV6_ROUTE, RTNLGRP_IPV6_RULE}));
     for (bool cancelled = co_await isCancelled(); !cancelled; cancelled = co_await isCancelled()) {
-      discardAnnouncements(socket);
-      NWPath path = pathOf(routes.readState());
+      discardAnnouncements(changes.get());
+      Result<RoutingState> state = readRoutingState(kernel);
+      if (!state && state.error().isPosix(EAGAIN)) continue;
+      NWPath path = pathOf(valueOrThrow(std::move(state)));
       if (path != reported_) handler_(reported_.emplace(std::move(path)));
-      co_await changes.async_wait(asio::posix::descriptor_base::wait_read, asio::use_awaitable);
+      co_await changes.readable();
     }
   }
 

@@ -1,0 +1,70 @@
+// The split-tunnelling extension.
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+#include <fmt/core.h>
+
+#include "ferrolite/control/ipc_ferrolite_service.h"
+#include "ferrolite/control/ipc_helper.h"
+#include "ferrolite/control/log_setup.h"
+#include "ferrolite/control/tunnel_stand_in.h"
+#include "ferrolite/ferrolite_transparent_proxy_provider.h"
+#include "platform/interception/proxy_host.h"
+
+namespace {
+
+using namespace tavoro;
+using namespace tavoro::ferrolite;
+
+/// The provider class that the system creates.
+class TransparentProxyProvider final : public FerroliteTransparentProxyProvider {
+ public:
+  using FerroliteTransparentProxyProvider::FerroliteTransparentProxyProvider;
+};
+
+void run(const std::string& configurationFile, const std::optional<std::string>& tunnelInterface) {
+  const std::string serviceName = IPCHelper::extensionMachServiceName();
+  const auto configuration = platform::readProtocolConfiguration(configurationFile);
+  platform::startSystemExtensionMode();
+  const auto service = std::make_shared<IPCFerroliteService>(serviceName, ferroliteIPCLog);
+  setupFerroliteLogging();
+  service->startListener();
+
+  std::optional<TunnelStandIn> standIn;
+  if (tunnelInterface) standIn.emplace(*tunnelInterface);
+  platform::runProxy(configuration, [](platform::NEProviderContext context) {
+    return std::make_shared<TransparentProxyProvider>(std::move(context));
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app("Sends chosen applications and addresses around a VPN tunnel, or only those through it.",
+               "ferrolite-extension");
+  app.set_version_flag("--version", "ferrolite-extension " TAVORO_VERSION);
+  app.failure_message([](const CLI::App*, const CLI::Error& error) {
+    return fmt::format("ferrolite-extension: {} (see --help)\n", error.what());
+  });
+  std::string configurationFile;
+  std::optional<std::string> tunnelInterface;
+  app.add_option("--configuration", configurationFile,
+                 "A JSON object: ferroliteMode, appIDs, ips, dnsServers")
+      ->type_name("FILE")
+      ->required();
+  app.add_option("--tunnel-interface", tunnelInterface,
+                 "The tunnel's interface; else the tunnel extension is asked")
+      ->type_name("NAME");
+  CLI11_PARSE(app, argc, argv);
+
+  try {
+    run(configurationFile, tunnelInterface);
+    return EXIT_SUCCESS;
+  } catch (...) {
+    fmt::print(stderr, "ferrolite-extension: {}\n", Error::current().localizedDescription());
+    return EXIT_FAILURE;
+  }
+}

@@ -1,0 +1,134 @@
+#include "platform/interception/firewall.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "platform/interception/verdict_queue.h"
+#include "platform/network/marks.h"
+#include "platform/process/run_system_tool.h"
+
+namespace tavoro::platform {
+namespace {
+
+// Packets are chosen after the machine's own filter and address translation, so that what those forbid is not
+// relayed. The queue itself lies between `choose` and `obey`, in the table "security": at priority 50 in the
+// old iptables and 150 in the new.
+//
+// wg-quick drops packets for the tunnel's address that arrive by another interface, as what we send to an
+// application does. `veil` and `unveil` carry just those past its rule by inverting one byte of their
+// address.
+constexpr std::string_view table = R"(
+table inet tavorovpn {{
+  chain untrack {{
+    type filter hook output priority raw
+    meta mark {answer} notrack
+  }}
+  chain choose {{
+    type filter hook output priority 49
+    tcp flags & (syn | ack) == syn ct direction original ct mark {claimed} ct mark set 0
+    meta mark != 0 return
+    oif lo return
+    meta nfproto != {{ {families} }} return
+    meta l4proto != {{ {protocols} }} return
+    tcp flags & (syn | ack) != syn return
+    ct direction reply return
+    ct status dnat return
+    meta l4proto udp ct mark {exempt} return
+    ip6 daddr {{ ff00::/8, fe80::/10 }} return
+    meta nfproto ipv4 fib daddr type {{ broadcast, multicast }} return
+    meta skuid <= 4294967294 meta mark set {judge}
+  }}
+  chain obey {{
+    type route hook output priority 151
+    meta mark {judge} meta mark set 0
+    meta mark {exempt} ct mark set {exempt} meta mark set 0
+    meta mark {claimed} ct mark set {claimed} return
+    meta mark {refused} meta l4proto tcp ct mark set {claimed} reject with tcp reset
+    ct mark {claimed} ct direction original meta mark set {claimed}
+  }}
+  chain contain {{
+    type filter hook postrouting priority mangle
+    meta mark {claimed} oif != lo drop
+  }}
+  chain veil {{
+    type filter hook prerouting priority raw - 1
+    iif lo jump invert_answers
+  }}
+  chain unveil {{
+    type filter hook prerouting priority raw + 1
+    iif lo jump invert_answers
+  }}
+  chain invert_answers {{
+    meta mark {answer} goto invert
+    ct mark {claimed} ct direction reply goto invert
+  }}
+  chain invert {{
+    meta nfproto ipv4 @nh,128,8 set @nh,128,8 ^ 0xff
+    meta nfproto ipv6 @nh,192,8 set @nh,192,8 ^ 0xff
+  }}
+  chain divert {{
+    type filter hook prerouting priority mangle - 1
+    iif != lo return
+    meta mark != {claimed} return
+    meta l4proto tcp tproxy ip to 127.0.0.1:{port4} accept
+    meta l4proto tcp tproxy ip6 to [::1]:{port6} accept
+    meta l4proto tcp reject with tcp reset
+  }}
+}}
+)";
+
+// nftables' own queue statement is missing from some kernels.
+constexpr std::string_view queueRules = R"(*security
+{action} OUTPUT -p tcp -m mark --mark {judge} -j NFQUEUE --queue-num {tcp} --queue-bypass
+{action} OUTPUT -p udp -m mark --mark {judge} -j NFQUEUE --queue-num {udp} --queue-bypass
+COMMIT
+)";
+
+std::string tableText(const FirewallSettings& settings) {
+  std::vector<std::string_view> protocols;
+  std::ranges::transform(settings.protocols, std::back_inserter(protocols), [](TransportProtocol protocol) {
+    return protocol == TransportProtocol::tcp ? "tcp" : "udp";
+  });
+  using fmt::arg;
+  using std::to_underlying;
+  return fmt::format(table, arg("judge", to_underlying(Mark::judge)),
+                     arg("claimed", to_underlying(Mark::claimed)),
+                     arg("refused", to_underlying(Mark::refused)), arg("exempt", to_underlying(Mark::exempt)),
+                     arg("answer", to_underlying(Mark::answer)), arg("protocols", fmt::join(protocols, ", ")),
+                     arg("families", settings.ipv6ListenerPort ? "ipv4, ipv6" : "ipv4"),
+                     arg("port4", settings.ipv4ListenerPort),
+                     arg("port6", settings.ipv6ListenerPort.value_or(settings.ipv4ListenerPort)));
+}
+
+void changeQueueRules(const char* tool, std::string_view action) {
+  runSystemTool(
+      {tool, "--noflush", "--wait"},
+      fmt::format(queueRules, fmt::arg("action", action), fmt::arg("judge", std::to_underlying(Mark::judge)),
+                  fmt::arg("tcp", tcpQueueNumber), fmt::arg("udp", udpQueueNumber)));
+}
+
+/// A removal fails when there is nothing to remove.
+template <class Removal>
+void attempt(Removal remove) {
+  try {
+    remove();
+  } catch (const Error&) {  // NOLINT(bugprone-empty-catch)
+  }
+}
+
+}  // namespace
+
+void installFirewallRules(const FirewallSettings& settings) {
+  changeQueueRules("iptables-restore", "-I");
+  if (settings.ipv6ListenerPort) changeQueueRules("ip6tables-restore", "-I");
+  runSystemTool({"nft", "-f", "-"}, tableText(settings));
+}
+
+void removeFirewallRules() {
+  attempt([] { runSystemTool({"nft", "delete", "table", "inet", "tavorovpn"}); });
+  attempt([] { changeQueueRules("iptables-restore", "-D"); });
+  attempt([] { changeQueueRules("ip6tables-restore", "-D"); });
+}
+
+}  // namespace tavoro::platform

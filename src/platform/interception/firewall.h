@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/network/connection.h"
+
+// The firewall rules of interception. With no process on the queues they let everything take its normal
+// route. These calls block.
+namespace tavoro::platform {
+
+struct FirewallSettings {
+  std::vector<TransportProtocol> protocols;
+  std::uint16_t ipv4ListenerPort = 0;
+  std::optional<std::uint16_t> ipv6ListenerPort;  ///< Nothing where IPv6 is switched off.
+};
+
+/// Throws, and may then have installed a part.
+void installFirewallRules(const FirewallSettings& settings);
+
+/// Removes whatever there is of them, also from an earlier process.
+void removeFirewallRules();
+
+}  // namespace tavoro::platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "platform/network_extension/transparent_proxy_provider.h"
+
+// The operating system's part in the life of a transparent proxy.
+namespace tavoro::platform {
+
+using ProviderFactory = std::function<std::shared_ptr<NETransparentProxyProvider>(NEProviderContext)>;
+
+/// Checks the process's privileges and prepares it to carry many flows. To be called before any thread is
+/// started. Throws.
+void startSystemExtensionMode();
+
+/// The configuration whose provider dictionary is the JSON object in `file`. Throws.
+std::shared_ptr<const NEVPNProtocol> readProtocolConfiguration(const std::filesystem::path& file);
+
+/// Makes the provider, starts it, tells the service manager that it is ready, and runs the main queue until
+/// SIGTERM or SIGINT stops it. Throws the error of a failed start. Either way it leaves the network as it
+/// was.
+void runProxy(std::shared_ptr<const NEVPNProtocol> configuration, const ProviderFactory& makeProvider);
+
+}  // namespace tavoro::platform

@@ -1,0 +1,223 @@
+// Notes which program owns each outbound socket, at the moment when the program uses it: by the time that the
+// first packet is judged, it may have exited. The hooks only watch; they allow every call.
+
+#include "platform/interception/socket_hooks.h"
+
+#include <linux/bpf.h>
+// libbpf's headers need the kernel's first.
+#include <bpf/bpf_core_read.h>
+#include <bpf/bpf_endian.h>
+#include <bpf/bpf_helpers.h>
+
+// The kernel lets only a program under such a licence read its structures.
+char licence[] SEC("license") = "Dual MIT/GPL";
+
+enum { allow = 1, familyIPv4 = 2, protocolUDP = 17, deepestPath = 32, deepestPidNamespace = 8 };
+
+// The members that are read. The loader finds where they lie in the running kernel.
+#pragma clang attribute push(__attribute__((preserve_access_index)), apply_to = record)
+struct qstr {
+  const unsigned char* name;
+};
+struct dentry {
+  struct dentry* d_parent;
+  struct qstr d_name;
+};
+struct vfsmount {
+  struct dentry* mnt_root;
+};
+struct mount {
+  struct mount* mnt_parent;
+  struct dentry* mnt_mountpoint;
+  struct vfsmount mnt;
+};
+struct path {
+  struct vfsmount* mnt;
+  struct dentry* dentry;
+};
+struct file {
+  struct path f_path;
+};
+struct fs_struct {
+  struct path root;
+};
+struct mm_struct {
+  struct file* exe_file;
+};
+struct ns_common {
+  unsigned int inum;
+};
+struct pid_namespace {
+  struct ns_common ns;
+};
+struct upid {
+  int nr;
+  struct pid_namespace* ns;
+};
+struct pid {
+  unsigned int level;
+  struct upid numbers[1];
+};
+struct task_struct {
+  struct mm_struct* mm;
+  struct fs_struct* fs;
+  struct task_struct* group_leader;
+  struct pid* thread_pid;
+};
+struct sock_common {
+  unsigned short skc_num;
+};
+#pragma clang attribute pop
+
+#define MAP(name, kind, Key, Value, entries, flags) \
+  struct {                                          \
+    __uint(type, kind);                             \
+    __uint(key_size, sizeof(Key));                  \
+    __uint(value_size, sizeof(Value));              \
+    __uint(max_entries, entries);                   \
+    __uint(map_flags, flags);                       \
+  } name SEC(".maps")
+
+const volatile struct HookSettings settings = {};
+
+MAP(tcpOwners, BPF_MAP_TYPE_LRU_HASH, struct HookTuple, struct HookOwner, 16384, 0);
+/// By socket cookie. The process deletes an entry once it has dealt with the closed socket's last datagram.
+MAP(udpOwners, BPF_MAP_TYPE_HASH, __u64, struct HookOwner, 65536, BPF_F_NO_PREALLOC);
+MAP(lostEvents, BPF_MAP_TYPE_ARRAY, __u32, __u64, 1, 0);
+
+struct {
+  __uint(type, BPF_MAP_TYPE_RINGBUF);
+  __uint(max_entries, 256 * 1024);
+} events SEC(".maps");
+
+/// Room for an owner, and for a name copied to the end of its path.
+struct Scratch {
+  struct HookOwner owner;
+  char overflow[512 - hookPathSize];
+};
+MAP(scratch, BPF_MAP_TYPE_PERCPU_ARRAY, __u32, struct Scratch, 1, 0);
+
+static __always_inline __u32 pidOf(struct task_struct* task) {
+  struct pid* pid = BPF_CORE_READ(task, group_leader, thread_pid);
+  const unsigned level = BPF_CORE_READ(pid, level);
+  for (unsigned i = 0; i < deepestPidNamespace && i <= level; ++i) {
+    struct upid* number =
+        (void*)pid + bpf_core_field_offset(pid->numbers) + i * bpf_core_type_size(struct upid);
+    if (BPF_CORE_READ(number, ns, ns.inum) == settings.pidNamespace) return BPF_CORE_READ(number, nr);
+  }
+  return 0;
+}
+
+/// Writes the names from the executable up to the task's root, and says whether they fit.
+static __always_inline int writePath(struct task_struct* task, struct file* executable,
+                                     struct HookOwner* owner) {
+  const struct vfsmount* rootMount = BPF_CORE_READ(task, fs, root.mnt);
+  const struct dentry* root = BPF_CORE_READ(task, fs, root.dentry);
+  struct vfsmount* at = BPF_CORE_READ(executable, f_path.mnt);
+  struct dentry* entry = BPF_CORE_READ(executable, f_path.dentry);
+  // Kept in the map, where the verifier does not follow its every possible value.
+  volatile __u16* size = &owner->pathSize;
+  *size = 0;
+  for (int step = 0; step < deepestPath; ++step) {
+    if (entry == root && at == rootMount) return 1;
+    if (entry == BPF_CORE_READ(at, mnt_root)) {
+      struct mount* mount = (void*)at - bpf_core_field_offset(struct mount, mnt);
+      struct mount* parent = BPF_CORE_READ(mount, mnt_parent);
+      if (parent == mount) return 1;
+      entry = BPF_CORE_READ(mount, mnt_mountpoint);
+      at = (void*)parent + bpf_core_field_offset(struct mount, mnt);
+      continue;
+    }
+    const long length =
+        bpf_probe_read_kernel_str(owner->path + (*size & 0xff), 256, BPF_CORE_READ(entry, d_name.name));
+    if (length <= 0 || *size + length > hookPathSize) return 0;
+    *size += length;
+    entry = BPF_CORE_READ(entry, d_parent);
+  }
+  return 0;
+}
+
+static __always_inline struct HookOwner* currentOwner(const struct bpf_sock* socket) {
+  const __u32 first = 0;
+  struct Scratch* room = bpf_map_lookup_elem(&scratch, &first);
+  if (!room) return 0;
+  struct task_struct* task = (void*)bpf_get_current_task();
+  struct file* executable = BPF_CORE_READ(task, mm, exe_file);
+  room->owner.pid = pidOf(task);
+  room->owner.isKernel = !executable;
+  room->owner.isBoundToDevice = socket->bound_dev_if != 0;
+  if (!executable || !writePath(task, executable, &room->owner)) room->owner.pathSize = 0;
+  return &room->owner;
+}
+
+static __always_inline int announce(__u64 cookie, __u16 port, __u8 isClosed) {
+  struct HookEvent event;
+  __builtin_memset(&event, 0, sizeof event);
+  event.cookie = cookie;
+  event.port = port;
+  event.isClosed = isClosed;
+  if (bpf_ringbuf_output(&events, &event, sizeof event, 0) == 0) return 1;
+  const __u32 first = 0;
+  __u64* lost = bpf_map_lookup_elem(&lostEvents, &first);
+  if (lost) __sync_fetch_and_add(lost, 1);
+  return 0;
+}
+
+SEC("sockops")
+int tcpConnect(struct bpf_sock_ops* call) {
+  if (call->op != BPF_SOCK_OPS_TCP_CONNECT_CB || bpf_get_netns_cookie(call) != settings.networkCookie)
+    return allow;
+  const struct bpf_sock* socket = call->sk;
+  if (!socket || socket->mark != 0) return allow;
+
+  struct HookTuple tuple = {.sourcePort = call->local_port, .destinationPort = bpf_ntohl(call->remote_port)};
+  const int isMapped =
+      call->remote_ip6[0] == 0 && call->remote_ip6[1] == 0 && call->remote_ip6[2] == bpf_htonl(0xffff);
+  if (call->family == familyIPv4 || isMapped) {
+    tuple.source[0] = call->local_ip4;
+    tuple.destination[0] = call->remote_ip4;
+    if (bpf_ntohl(tuple.destination[0]) >> 24 == 127) return allow;
+  } else {
+#pragma unroll
+    for (int i = 0; i < 4; ++i) {
+      tuple.source[i] = ((volatile __u32*)call->local_ip6)[i];
+      tuple.destination[i] = ((volatile __u32*)call->remote_ip6)[i];
+    }
+  }
+  const struct HookOwner* owner = currentOwner(socket);
+  if (owner) bpf_map_update_elem(&tcpOwners, &tuple, owner, BPF_ANY);
+  return allow;
+}
+
+static __always_inline int udpUse(struct bpf_sock_addr* call) {
+  if (call->protocol != protocolUDP || bpf_get_netns_cookie(call) != settings.networkCookie) return allow;
+  const struct bpf_sock* socket = call->sk;
+  const __u64 cookie = bpf_get_socket_cookie(call);
+  if (socket->mark != 0 || bpf_map_lookup_elem(&udpOwners, &cookie)) return allow;
+  const struct HookOwner* owner = currentOwner(socket);
+  // Nothing announces the close of a kernel's socket, so its entry would stay for ever.
+  if (!owner || owner->isKernel) return allow;
+  bpf_map_update_elem(&udpOwners, &cookie, owner, BPF_NOEXIST);
+  // A socket that has no port yet is about to get one that nobody shares.
+  if (socket->src_port != 0) announce(cookie, socket->src_port, 0);
+  return allow;
+}
+
+#define UDP_HOOK(name)                                        \
+  SEC("cgroup/" #name) int name(struct bpf_sock_addr* call) { \
+    return udpUse(call);                                      \
+  }
+UDP_HOOK(connect4)
+UDP_HOOK(connect6)
+UDP_HOOK(sendmsg4)
+UDP_HOOK(sendmsg6)
+
+SEC("cgroup/sock_release")
+int udpClose(struct bpf_sock* socket) {
+  if (socket->protocol != protocolUDP || bpf_get_netns_cookie(socket) != settings.networkCookie) return allow;
+  const __u64 cookie = bpf_get_socket_cookie(socket);
+  const __u16 port = BPF_CORE_READ((struct sock_common*)socket, skc_num);
+  if ((port == 0 || socket->mark != 0) && !bpf_map_lookup_elem(&udpOwners, &cookie)) return allow;
+  if (!announce(cookie, port, 1)) bpf_map_delete_elem(&udpOwners, &cookie);
+  return allow;
+}

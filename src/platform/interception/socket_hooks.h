@@ -1,0 +1,38 @@
+#pragma once
+
+// What the socket hooks, which run in the kernel, share with the process.
+
+#include <linux/types.h>
+
+enum { hookPathSize = 240 };
+
+/// The namespaces of the process. Sockets in other network namespaces are none of its business.
+struct HookSettings {
+  __u64 networkCookie;
+  __u32 pidNamespace;
+};
+
+/// The program that connected a socket, or first sent from it.
+struct HookOwner {
+  __u32 pid;  ///< 0 outside our pid namespace.
+  __u8 isKernel;
+  __u8 isBoundToDevice;
+  __u16 pathSize;  ///< 0 when the path does not fit.
+  /// The names in the executable's path, last first, each ended by a zero.
+  char path[hookPathSize];
+};
+
+/// An IPv4 address fills the first word.
+struct HookTuple {
+  __u32 source[4];
+  __u32 destination[4];
+  __u16 sourcePort;
+  __u16 destinationPort;
+};
+
+/// A UDP socket has begun to send from a port, or has been closed.
+struct HookEvent {
+  __u64 cookie;
+  __u16 port;
+  __u8 isClosed;
+};

@@ -1,0 +1,145 @@
+#include "platform/interception/socket_owners.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <utility>
+
+#include <bpf/bpf.h>
+#include <bpf/libbpf.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+
+#include "platform/error/error.h"
+#include "platform/interception/process_table.h"
+
+namespace tavoro::platform {
+
+/// The compiled socket_hooks.bpf.c.
+std::span<const unsigned char> socketHooksObject();
+
+namespace {
+
+constexpr std::string_view unsupported =
+    "This kernel can't run the socket hooks (it needs BPF with BTF, 5.15 or later)";
+
+HookSettings ownNamespaces() {
+  HookSettings settings{};
+  const FileDescriptor socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  socklen_t size = sizeof settings.networkCookie;
+  checkSystemCall(::getsockopt(socket.get(), SOL_SOCKET, SO_NETNS_COOKIE, &settings.networkCookie, &size),
+                  unsupported);
+  struct stat status {};
+  checkSystemCall(::stat("/proc/self/ns/pid", &status), "/proc/self/ns/pid");
+  settings.pidNamespace = status.st_ino;
+  return settings;
+}
+
+/// `ip netns exec` hides the mount from its command, but not from process 1.
+FileDescriptor rootControlGroup() {
+  for (const std::string root : {"", "/proc/1/root"}) {
+    for (const char* mount : {"/sys/fs/cgroup", "/sys/fs/cgroup/unified"}) {
+      FileDescriptor folder(::open((root + mount).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      struct statfs status {};
+      if (::fstatfs(folder.get(), &status) == 0 && status.f_type == CGROUP2_SUPER_MAGIC) return folder;
+    }
+  }
+  throw Error(posixErrorDomain, ENOENT, "No cgroup2 file system is mounted under /sys/fs/cgroup");
+}
+
+std::string pathOf(const HookOwner& owner) {
+  std::string path;
+  for (std::size_t at = 0; at < owner.pathSize;) {
+    const std::string_view name(&owner.path[at], ::strnlen(&owner.path[at], owner.pathSize - at));
+    path.insert(0, name).insert(0, 1, '/');
+    at += name.size() + 1;
+  }
+  return path;
+}
+
+std::optional<SocketOwner> lookUp(int map, const void* key) {
+  HookOwner noted{};
+  if (bpf_map_lookup_elem(map, key, &noted) != 0) return std::nullopt;
+  const auto pid = static_cast<pid_t>(noted.pid);
+  return SocketOwner{noted.pathSize != 0 ? pathOf(noted) : executableOf(pid), pid, noted.isKernel != 0,
+                     noted.isBoundToDevice != 0};
+}
+
+void copyAddress(const NWEndpoint& endpoint, void* words) {
+  std::visit([&](const auto& host) { std::memcpy(words, host.bytes.data(), host.bytes.size()); },
+             endpoint.host);
+}
+
+}  // namespace
+
+SocketOwners::SocketOwners() : hooks_(nullptr, bpf_object__close), ring_(nullptr, ring_buffer__free) {
+  if (std::getenv("TAVORO_LOG_DEBUG") == nullptr) libbpf_set_print(nullptr);
+  const auto object = socketHooksObject();
+  hooks_.reset(bpf_object__open_mem(object.data(), object.size(), nullptr));
+  if (!hooks_) throw Error::posix(errno, unsupported);
+  const HookSettings settings = ownNamespaces();
+  bpf_map* constants = bpf_object__find_map_by_name(hooks_.get(), ".rodata");
+  checkSystemCall(bpf_map__set_initial_value(constants, &settings, sizeof settings), unsupported);
+  checkSystemCall(bpf_object__load(hooks_.get()), unsupported);
+  tcpOwners_ = mapNamed("tcpOwners");
+  udpOwners_ = mapNamed("udpOwners");
+
+  const auto collect = [](void* self, void* event, std::size_t /*size*/) {
+    static_cast<SocketOwners*>(self)->events_.push_back(*static_cast<const HookEvent*>(event));
+    return 0;
+  };
+  ring_.reset(ring_buffer__new(mapNamed("events"), collect, this, nullptr));
+  if (!ring_) throw Error::posix(errno, unsupported);
+
+  const FileDescriptor group = rootControlGroup();
+  bpf_program* hook = nullptr;
+  bpf_object__for_each_program(hook, hooks_.get()) {
+    const int link =
+        bpf_link_create(bpf_program__fd(hook), group.get(), bpf_program__expected_attach_type(hook), nullptr);
+    attachments_.emplace_back(checkSystemCall(link, "Attaching the socket hooks"));
+  }
+}
+
+SocketOwners::~SocketOwners() = default;
+
+int SocketOwners::mapNamed(const char* name) const {
+  return bpf_object__find_map_fd_by_name(hooks_.get(), name);
+}
+
+std::optional<SocketOwner> SocketOwners::tcpOwner(const FlowTuple& tuple) const {
+  HookTuple key{.sourcePort = tuple.source.port, .destinationPort = tuple.destination.port};
+  copyAddress(tuple.source, key.source);
+  copyAddress(tuple.destination, key.destination);
+  return lookUp(tcpOwners_, &key);
+}
+
+std::optional<SocketOwner> SocketOwners::udpOwner(std::uint64_t cookie) const {
+  return lookUp(udpOwners_, &cookie);
+}
+
+void SocketOwners::forgetUDPOwner(std::uint64_t cookie) {
+  bpf_map_delete_elem(udpOwners_, &cookie);
+}
+
+FileDescriptor SocketOwners::eventSignal() const {
+  return FileDescriptor(
+      checkSystemCall(::fcntl(ring_buffer__epoll_fd(ring_.get()), F_DUPFD_CLOEXEC, 0), "dup"));
+}
+
+std::vector<HookEvent> SocketOwners::takeEvents() {
+  ring_buffer__consume(ring_.get());
+  return std::exchange(events_, {});
+}
+
+bool SocketOwners::haveLostEvents() {
+  const std::uint32_t first = 0;
+  const std::uint64_t before = lostEvents_;
+  bpf_map_lookup_elem(mapNamed("lostEvents"), &first, &lostEvents_);
+  return lostEvents_ != before;
+}
+
+}  // namespace tavoro::platform

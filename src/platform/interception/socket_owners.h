@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "platform/interception/packet.h"
+#include "platform/interception/socket_hooks.h"
+#include "platform/system/file_descriptor.h"
+
+struct bpf_object;
+struct ring_buffer;
+
+namespace tavoro::platform {
+
+struct SocketOwner {
+  std::string executable;  ///< Empty when it is not known.
+  pid_t pid = 0;
+  bool isKernel = false;
+  bool isBoundToDevice = false;  ///< It has chosen its interface itself, so there is no flow to offer.
+};
+
+/// What the socket hooks have noted. They are attached for this object's life, and never outlive the process.
+/// The TCP call is safe from any thread; the UDP calls are made from one queue.
+class SocketOwners {
+ public:
+  /// Throws.
+  SocketOwners();
+  ~SocketOwners();
+
+  std::optional<SocketOwner> tcpOwner(const FlowTuple& tuple) const;
+
+  /// Nothing for a socket that has not sent, or that was connected before the hooks were attached.
+  std::optional<SocketOwner> udpOwner(std::uint64_t cookie) const;
+  void forgetUDPOwner(std::uint64_t cookie);
+
+  /// A descriptor that is readable while there are events to take.
+  FileDescriptor eventSignal() const;
+  std::vector<HookEvent> takeEvents();
+
+  /// Whether events have been lost, for want of room, since this was last asked.
+  bool haveLostEvents();
+
+ private:
+  int mapNamed(const char* name) const;
+
+  std::unique_ptr<bpf_object, void (*)(bpf_object*)> hooks_;
+  std::vector<FileDescriptor> attachments_;
+  std::unique_ptr<ring_buffer, void (*)(ring_buffer*)> ring_;
+  std::vector<HookEvent> events_;
+  int tcpOwners_ = -1;
+  int udpOwners_ = -1;
+  std::uint64_t lostEvents_ = 0;
+};
+
+}  // namespace tavoro::platform

@@ -1,0 +1,143 @@
+#include "platform/interception/tcp_interceptor.h"
+
+#include <cerrno>
+
+namespace tavoro::platform {
+namespace {
+
+/// An application that gave up while its SYN was held never completes the handshake, and nothing says so.
+constexpr std::chrono::seconds handshakePatience{5};
+
+}  // namespace
+
+TCPInterceptor::TCPInterceptor(const std::vector<int>& families, std::shared_ptr<const SocketOwners> owners,
+                               FlowOffer offer)
+    : owners_(std::move(owners)), offer_(std::move(offer)) {
+  for (const int family : families) listeners_.emplace_back(family);
+}
+
+std::vector<std::uint16_t> TCPInterceptor::ports() const {
+  std::vector<std::uint16_t> ports;
+  ports.reserve(listeners_.size());
+  for (const TransparentListener& listener : listeners_) ports.push_back(listener.port());
+  return ports;
+}
+
+void TCPInterceptor::start() {
+  spawn(queue_, [self = shared_from_this()] { return self->readPackets(); });
+  for (TransparentListener& listener : listeners_) {
+    spawn(queue_, [self = shared_from_this(), &listener] { return self->acceptConnections(listener); });
+  }
+}
+
+Task<void> TCPInterceptor::stop() {
+  const TaskHandle stopping = spawn(queue_, [this]() -> Task<void> {
+    while (!pending_.empty()) abandon(pending_.begin(), ECANCELED);
+    packets_.close();
+    for (TransparentListener& listener : listeners_) listener.close();
+    openSockets_.resetAll();
+    co_return;
+  });
+  co_await stopping.wait();
+}
+
+Task<void> TCPInterceptor::readPackets() {
+  for (bool isOpen = co_await packets_.readable(); isOpen; isOpen = co_await packets_.readable()) {
+    for (const VerdictQueue::Entry& entry : packets_.read()) {
+      if (entry.packet) {
+        judge(entry.id, *entry.packet);
+      } else {
+        packets_.drop(entry.id);
+      }
+    }
+    packets_.flush();
+  }
+}
+
+void TCPInterceptor::judge(std::uint32_t id, const Packet& syn) {
+  if (const auto known = pending_.find(syn.tuple); known != pending_.end()) {
+    Pending& flow = known->second;
+    if (flow.sequenceNumber == syn.sequenceNumber) {
+      if (flow.accepted) return packets_.pass(id, Mark::claimed);
+      // The newer SYN is held, since the kernel drops what is queued whenever an interface goes down.
+      return packets_.drop(*std::exchange(flow.heldPacket, id));
+    }
+    if (flow.heldPacket) packets_.drop(*std::exchange(flow.heldPacket, std::nullopt));
+    abandon(known, ECONNABORTED);
+  }
+
+  SocketOwner owner = owners_->tcpOwner(syn.tuple).value_or(SocketOwner{});
+  if (owner.isKernel || owner.isBoundToDevice) return packets_.pass(id);
+  const auto flow =
+      std::make_shared<TCPFlow>(NEFlowMetaData{std::move(owner.executable)},
+                                TCPFlow::Attempt{syn.tuple, syn.sequenceNumber}, shared_from_this());
+  if (offer_(flow)) {
+    pending_.emplace(syn.tuple, Pending{syn.sequenceNumber, id});
+  } else {
+    flow->disown();
+    packets_.pass(id);
+  }
+}
+
+void TCPInterceptor::admit(const TCPFlow::Attempt& attempt, Promise<WatchedDescriptor> accepted) {
+  queue_.async([this, self = shared_from_this(), attempt, accepted = std::move(accepted)] {
+    const auto flow = find(attempt);
+    if (flow == pending_.end() || flow->second.accepted) {
+      accepted.resume(failure(Error::posix(ECONNABORTED)));
+      return;
+    }
+    flow->second.accepted = accepted;
+    packets_.pass(*std::exchange(flow->second.heldPacket, std::nullopt), Mark::claimed);
+    packets_.flush();
+    watchForOverdueFlows();
+  });
+}
+
+void TCPInterceptor::refuse(const TCPFlow::Attempt& attempt) {
+  queue_.async([this, self = shared_from_this(), attempt] {
+    if (const auto flow = find(attempt); flow != pending_.end()) abandon(flow, ECANCELED);
+  });
+}
+
+Task<void> TCPInterceptor::acceptConnections(TransparentListener& listener) {
+  for (bool isOpen = co_await listener.readable(); isOpen; isOpen = co_await listener.readable()) {
+    while (auto connection = listener.accept()) {
+      const auto flow = pending_.find(connection->tuple);
+      if (flow == pending_.end() || !flow->second.accepted) continue;
+      flow->second.accepted->resume(std::move(connection->socket));
+      pending_.erase(flow);
+    }
+  }
+}
+
+TCPInterceptor::PendingFlows::iterator TCPInterceptor::find(const TCPFlow::Attempt& attempt) {
+  const auto flow = pending_.find(attempt.tuple);
+  return flow != pending_.end() && flow->second.sequenceNumber == attempt.sequenceNumber ? flow
+                                                                                         : pending_.end();
+}
+
+TCPInterceptor::PendingFlows::iterator TCPInterceptor::abandon(PendingFlows::iterator flow, int reason) {
+  if (flow->second.heldPacket) packets_.pass(*flow->second.heldPacket, Mark::refused);
+  packets_.flush();
+  if (flow->second.accepted) flow->second.accepted->resume(failure(Error::posix(reason)));
+  return pending_.erase(flow);
+}
+
+void TCPInterceptor::watchForOverdueFlows() {
+  if (std::exchange(isWatching_, true)) return;
+  queue_.asyncAfter(handshakePatience, [this, weakSelf = weak_from_this()] {
+    const auto self = weakSelf.lock();
+    if (!self) return;
+    isWatching_ = false;
+    for (auto flow = pending_.begin(); flow != pending_.end();) {
+      if (flow->second.accepted && std::exchange(flow->second.isOverdue, true)) {
+        flow = abandon(flow, ETIMEDOUT);
+        continue;
+      }
+      if (flow->second.accepted) watchForOverdueFlows();
+      ++flow;
+    }
+  });
+}
+
+}  // namespace tavoro::platform

@@ -1,0 +1,84 @@
+#include "platform/interception/udp_flow.h"
+
+#include <cerrno>
+
+namespace tavoro::platform {
+namespace {
+
+constexpr std::size_t mostUnread = 2 * 1024 * 1024;
+
+}  // namespace
+
+UDPFlow::UDPFlow(NEFlowMetaData metaData, const NWEndpoint& local,
+                 std::shared_ptr<const AnswerSocket> answers)
+    : metaData_(std::move(metaData)), local_(local), answers_(std::move(answers)) {}
+
+bool UDPFlow::deliver(const Packet& packet) {
+  const std::lock_guard lock(mutex_);
+  if (isReadClosed_) return false;
+  if (unreadSize_ >= mostUnread) return true;
+  sources_.insert_or_assign(packet.tuple.destination, packet.tuple.source);
+  unread_.push_back({Data(packet.payload.begin(), packet.payload.end()), packet.tuple.destination});
+  unreadSize_ += sizeof(Datagram) + packet.payload.size();
+  changed_.set();
+  return true;
+}
+
+void UDPFlow::finish() {
+  const std::lock_guard lock(mutex_);
+  isFinished_ = true;
+  changed_.set();
+}
+
+Task<Result<>> UDPFlow::open(std::optional<NWEndpoint> /*localFlowEndpoint*/) {
+  co_return Result<>();
+}
+
+std::optional<Result<std::vector<Datagram>>> UDPFlow::takeUnread() {
+  const std::lock_guard lock(mutex_);
+  if (isReadClosed_) return failure(Error::posix(ECANCELED));
+  changed_.reset();
+  if (unread_.empty() && !isFinished_) return std::nullopt;
+  unreadSize_ = 0;
+  return std::exchange(unread_, {});
+}
+
+Task<Result<std::vector<Datagram>>> UDPFlow::readDatagrams() {
+  for (;;) {
+    if (auto batch = takeUnread()) co_return std::move(*batch);
+    const bool hasChanged = co_await changed_.wait();
+    if (!hasChanged) co_return failure(Error::posix(ECANCELED));
+  }
+}
+
+std::optional<NWEndpoint> UDPFlow::applicationFor(const NWEndpoint& sender) {
+  const std::lock_guard lock(mutex_);
+  const auto source = sources_.find(sender);
+  // The port of a closed socket may already be another program's.
+  if (isFinished_ || isWriteClosed_ || source == sources_.end()) return std::nullopt;
+  return source->second;
+}
+
+Task<Result<>> UDPFlow::writeDatagrams(std::vector<Datagram> datagrams) {
+  Result<> outcome;
+  for (const Datagram& datagram : datagrams) {
+    const std::optional<NWEndpoint> application = applicationFor(datagram.endpoint);
+    if (!application) continue;
+    if (Result<> sent = answers_->send(datagram.endpoint, *application, datagram.data); !sent) outcome = sent;
+  }
+  co_return outcome;
+}
+
+void UDPFlow::closeRead(std::optional<Error> /*error*/) {
+  const std::lock_guard lock(mutex_);
+  isReadClosed_ = true;
+  unread_.clear();
+  changed_.set();
+}
+
+void UDPFlow::closeWrite(std::optional<Error> /*error*/) {
+  const std::lock_guard lock(mutex_);
+  isWriteClosed_ = true;
+}
+
+}  // namespace tavoro::platform

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/interception/answer_socket.h"
+#include "platform/interception/packet.h"
+#include "platform/network_extension/app_proxy_flow.h"
+#include "platform/runtime/event.h"
+
+namespace tavoro::platform {
+
+/// An application's UDP socket, fed by the interceptor from its own queue.
+class UDPFlow final : public NEAppProxyUDPFlow {
+ public:
+  UDPFlow(NEFlowMetaData metaData, const NWEndpoint& local, std::shared_ptr<const AnswerSocket> answers);
+
+  /// Keeps a datagram for the reader, or drops it when the reader is too far behind. False once the flow's
+  /// handler has closed it.
+  bool deliver(const Packet& packet);
+
+  /// The application has closed its socket.
+  void finish();
+
+  const NEFlowMetaData& metaData() const override { return metaData_; }
+  std::optional<NWEndpoint> localFlowEndpoint() const override { return local_; }
+  Task<Result<>> open(std::optional<NWEndpoint> localFlowEndpoint) override;
+  Task<Result<std::vector<Datagram>>> readDatagrams() override;
+  Task<Result<>> writeDatagrams(std::vector<Datagram> datagrams) override;
+  void closeRead(std::optional<Error> error) override;
+  void closeWrite(std::optional<Error> error) override;
+
+ private:
+  std::optional<Result<std::vector<Datagram>>> takeUnread();
+  std::optional<NWEndpoint> applicationFor(const NWEndpoint& sender);
+
+  const NEFlowMetaData metaData_;
+  const NWEndpoint local_;
+  const std::shared_ptr<const AnswerSocket> answers_;
+
+  std::mutex mutex_;
+  /// By destination. An unbound socket's source address depends on where it sends.
+  std::unordered_map<NWEndpoint, NWEndpoint> sources_;
+  std::vector<Datagram> unread_;
+  std::size_t unreadSize_ = 0;
+  bool isFinished_ = false;
+  bool isReadClosed_ = false;
+  bool isWriteClosed_ = false;
+  Event changed_;
+};
+
+}  // namespace tavoro::platform

@@ -1,0 +1,198 @@
+#include "platform/interception/udp_interceptor.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/interception/process_table.h"
+
+namespace tavoro::platform {
+namespace {
+
+/// Stands, with a port in its low bits, for a sender that no socket accounts for.
+constexpr std::uint64_t unknownSocket = std::uint64_t{1} << 63;
+
+/// No fewer than this many events are waiting when one is lost.
+constexpr std::size_t suspiciouslyManyEvents = 1000;
+
+}  // namespace
+
+UDPInterceptor::UDPInterceptor(std::shared_ptr<SocketOwners> owners, FlowOffer offer)
+    : owners_(std::move(owners)), offer_(std::move(offer)), events_(owners_->eventSignal()) {}
+
+void UDPInterceptor::start() {
+  spawn(queue_, [self = shared_from_this()] { return self->readPackets(); });
+  spawn(queue_, [self = shared_from_this()] { return self->readEvents(); });
+}
+
+Task<void> UDPInterceptor::stop() {
+  const TaskHandle stopping = spawn(queue_, [this]() -> Task<void> {
+    catchUp();
+    packets_.close();
+    events_.close();
+    while (!sockets_.empty()) end(sockets_.begin()->first);
+    co_return;
+  });
+  co_await stopping.wait();
+}
+
+Task<void> UDPInterceptor::readPackets() {
+  for (bool isOpen = co_await packets_.readable(); isOpen; isOpen = co_await packets_.readable()) catchUp();
+}
+
+Task<void> UDPInterceptor::readEvents() {
+  for (bool isOpen = co_await events_.readable(); isOpen; isOpen = co_await events_.readable()) {
+    takeEvents();
+    catchUp();
+  }
+}
+
+void UDPInterceptor::catchUp() {
+  const std::size_t closedBefore = closed_.size();
+  const std::vector<VerdictQueue::Entry> entries = packets_.read();
+  packetsRead_ += entries.size();
+  takeEvents();
+
+  std::optional<std::uint32_t> lastTaken;
+  for (const VerdictQueue::Entry& entry : entries) {
+    const std::optional<Mark> mark = entry.packet ? judge(*entry.packet) : std::nullopt;
+    if (mark) {
+      packets_.pass(entry.id, *mark);
+    } else {
+      lastTaken = entry.id;
+    }
+  }
+  if (lastTaken) packets_.dropThrough(*lastTaken);
+  packets_.flush();
+
+  retireClosedSockets(packets_.wasEmptied() ? closedBefore : 0);
+  // No further packet may come to bring us back for the sockets that closed meanwhile.
+  if (closed_.empty() || !events_.isOpen() || std::exchange(isComingBack_, true)) return;
+  queue_.async([self = shared_from_this()] {
+    self->isComingBack_ = false;
+    self->catchUp();
+  });
+}
+
+void UDPInterceptor::takeEvents() {
+  const std::vector<HookEvent> events = owners_->takeEvents();
+  for (const HookEvent& event : events) {
+    senders_.erase(event.port);
+    if (event.isClosed != 0) closed_.push_back({event.cookie, event.port, packetsRead_});
+  }
+  if (events.size() >= suspiciouslyManyEvents && owners_->haveLostEvents()) recoverFromLostEvents();
+}
+
+void UDPInterceptor::recoverFromLostEvents() {
+  senders_.clear();
+  const auto open = table_.all();
+  if (!open) return;
+  std::unordered_set<Cookie> cookies;
+  for (const UDPSocketTable::Socket& socket : *open) cookies.insert(socket.cookie);
+  for (const auto& [cookie, socket] : sockets_) {
+    if (!cookies.contains(cookie)) closed_.push_back({cookie, socket.port, packetsRead_});
+  }
+}
+
+// Under a flood the queue is never empty, but it is read past a closing once a queueful has gone by.
+void UDPInterceptor::retireClosedSockets(std::size_t count) {
+  for (std::size_t i = 0; !closed_.empty(); ++i) {
+    const ClosedSocket oldest = closed_.front();
+    if (i >= count && packetsRead_ - oldest.packetsReadBefore <= VerdictQueue::capacity) return;
+    closed_.pop_front();
+    senders_.erase(oldest.port);
+    end(oldest.cookie);
+  }
+}
+
+void UDPInterceptor::end(Cookie cookie) {
+  owners_->forgetUDPOwner(cookie);
+  const auto ended = sockets_.extract(cookie);
+  if (ended.empty()) return;
+  senders_.erase(ended.mapped().port);
+  for (const Socket* socket = &ended.mapped(); socket != nullptr; socket = socket->doubtful.get()) {
+    if (socket->flow) socket->flow->finish();
+  }
+}
+
+std::optional<Mark> UDPInterceptor::judge(const Packet& packet) {
+  using enum Socket::Fate;
+  Socket& socket = senderOf(packet.tuple);
+  if (socket.fate == claimed && socket.flow->deliver(packet)) return std::nullopt;
+
+  // A socket that goes on sending after its flow was closed begins a new one.
+  if (socket.fate == undecided || socket.fate == claimed) {
+    socket.flow =
+        std::make_shared<UDPFlow>(NEFlowMetaData{socket.owner.executable}, packet.tuple.source, answers_);
+    socket.flow->deliver(packet);
+    socket.fate = offer_(socket.flow) ? claimed : declined;
+    if (socket.fate == claimed) return std::nullopt;
+    socket.flow.reset();
+  }
+  return socket.fate == exempt ? Mark::exempt : Mark::none;
+}
+
+UDPInterceptor::Socket& UDPInterceptor::senderOf(const FlowTuple& tuple) {
+  if (const auto port = senders_.find(tuple.source.port); port != senders_.end()) {
+    if (const auto known = port->second.find(tuple); known != port->second.end()) return *known->second;
+  }
+  Socket& socket = identifySender(tuple);
+  senders_[tuple.source.port].emplace(tuple, &socket);
+  return socket;
+}
+
+UDPInterceptor::Socket& UDPInterceptor::identifySender(const FlowTuple& tuple) {
+  const std::uint16_t port = tuple.source.port;
+  const std::vector<UDPSocketTable::Socket> open = table_.sendersOf(tuple);
+  takeEvents();  // A socket that was missing from that list has announced its closing by now.
+
+  std::vector<std::pair<Cookie, SocketOwner>> candidates;
+  const auto consider = [&](Cookie cookie) {
+    if (const auto known = sockets_.find(cookie); known != sockets_.end()) {
+      candidates.emplace_back(cookie, known->second.owner);
+    } else if (auto owner = owners_->udpOwner(cookie)) {
+      candidates.emplace_back(cookie, std::move(*owner));
+    }
+  };
+  for (const UDPSocketTable::Socket& socket : open) consider(socket.cookie);
+  for (auto closed = closed_.rbegin(); closed != closed_.rend(); ++closed) {
+    if (closed->port == port) consider(closed->cookie);
+  }
+  if (candidates.empty() && !open.empty())
+    candidates.emplace_back(open.front().cookie, searchForOwner(open.front()));
+  if (candidates.empty()) {
+    candidates.emplace_back(unknownSocket | port, SocketOwner{});
+    closed_.push_back({unknownSocket | port, port, packetsRead_});
+  }
+
+  const auto& [cookie, owner] = candidates.front();
+  const auto [entry, isNew] = sockets_.try_emplace(cookie, Socket{.owner = owner, .port = port});
+  Socket& socket = entry->second;
+  if (isNew && owner.isBoundToDevice) socket.fate = Socket::Fate::declined;
+  if (isNew && (owner.isKernel || isTunnel(owner.pid))) socket.fate = Socket::Fate::exempt;
+  const auto isSameProgram = [&](const auto& other) {
+    return other.second.executable == socket.owner.executable;
+  };
+  if (socket.fate == Socket::Fate::exempt || std::ranges::all_of(candidates, isSameProgram)) return socket;
+  if (!socket.doubtful) socket.doubtful = std::make_unique<Socket>();
+  return *socket.doubtful;
+}
+
+// The hooks have not seen a socket that was connected before they were attached, nor one of the kernel's.
+SocketOwner UDPInterceptor::searchForOwner(const UDPSocketTable::Socket& socket) {
+  if (const auto pid = holderOfSocket(socket.inode)) return {.executable = executableOf(*pid), .pid = *pid};
+  takeEvents();
+  return {.isKernel = std::ranges::find(closed_, socket.cookie, &ClosedSocket::cookie) == closed_.end()};
+}
+
+// The answers are kept briefly, because a busy program opens many sockets and has many files to look through.
+bool UDPInterceptor::isTunnel(pid_t pid) {
+  if (const auto now = std::chrono::steady_clock::now(); now > tunnelsExpiry_) {
+    tunnels_.clear();
+    tunnelsExpiry_ = now + std::chrono::seconds(1);
+  }
+  const auto [entry, isNew] = tunnels_.try_emplace(pid);
+  if (isNew) entry->second = runsTunnel(pid);
+  return entry->second;
+}
+
+}  // namespace tavoro::platform

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/interception/flow_offer.h"
+#include "platform/interception/socket_owners.h"
+#include "platform/interception/udp_flow.h"
+#include "platform/interception/udp_socket_table.h"
+#include "platform/interception/verdict_queue.h"
+
+namespace tavoro::platform {
+
+/// Turns queued datagrams into one flow for each socket. Every outbound datagram passes through the queue, so
+/// no verdict outlives its socket, or this process. An actor.
+///
+/// A queued datagram names only its port, and its socket may have been closed since. A closed socket
+/// therefore remains a possible sender until the queue has been read past its closing.
+class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
+ public:
+  /// Throws.
+  UDPInterceptor(std::shared_ptr<SocketOwners> owners, FlowOffer offer);
+
+  void start();
+
+  /// Ends every flow.
+  Task<void> stop();
+
+ private:
+  using Cookie = std::uint64_t;
+
+  struct Socket {
+    enum class Fate { undecided, claimed, declined, exempt };
+
+    SocketOwner owner;
+    Fate fate = Fate::undecided;
+    std::shared_ptr<UDPFlow> flow;
+    std::uint16_t port = 0;
+    /// Carries, under no program's name, what either this socket or another program's may have sent.
+    std::unique_ptr<Socket> doubtful;
+  };
+
+  struct ClosedSocket {
+    Cookie cookie;
+    std::uint16_t port;
+    std::uint64_t packetsReadBefore;
+  };
+
+  Task<void> readPackets();
+  Task<void> readEvents();
+  void catchUp();
+  void takeEvents();
+  void retireClosedSockets(std::size_t count);
+  void recoverFromLostEvents();
+  void end(Cookie cookie);
+
+  /// The mark with which the packet goes on, or nothing when its flow has taken it.
+  std::optional<Mark> judge(const Packet& packet);
+  Socket& senderOf(const FlowTuple& tuple);
+  Socket& identifySender(const FlowTuple& tuple);
+  SocketOwner searchForOwner(const UDPSocketTable::Socket& socket);
+  bool isTunnel(pid_t pid);
+
+  const DispatchQueue queue_{"tavorovpn.interception.udp"};
+  const std::shared_ptr<SocketOwners> owners_;
+  const FlowOffer offer_;
+  const std::shared_ptr<const AnswerSocket> answers_ = std::make_shared<AnswerSocket>();
+  VerdictQueue packets_{udpQueueNumber};
+  WatchedDescriptor events_;
+  UDPSocketTable table_;
+
+  std::unordered_map<Cookie, Socket> sockets_;
+  /// What has been found out, by source port. Forgotten whenever a socket comes to that port or leaves it.
+  std::unordered_map<std::uint16_t, std::map<FlowTuple, Socket*>> senders_;
+  std::deque<ClosedSocket> closed_;
+  std::uint64_t packetsRead_ = 0;
+  bool isComingBack_ = false;
+  std::unordered_map<pid_t, bool> tunnels_;
+  std::chrono::steady_clock::time_point tunnelsExpiry_;
+};
+
+}  // namespace tavoro::platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/interception/packet.h"
+#include "platform/network/marks.h"
+#include "platform/network/watched_descriptor.h"
+
+namespace tavoro::platform {
+
+/// Each protocol has its own queue, so that a flood of datagrams holds up no connection.
+inline constexpr std::uint16_t tcpQueueNumber = 7461;
+inline constexpr std::uint16_t udpQueueNumber = 7462;
+
+/// Packets that wait in the kernel for a verdict. While the queue is full, or its reader stalls, further
+/// packets are dropped: none passes unjudged. Used from one queue.
+class VerdictQueue {
+ public:
+  static constexpr std::uint32_t capacity = 16384;
+
+  struct Entry {
+    std::uint32_t id = 0;
+    std::optional<Packet> packet;
+  };
+
+  /// Throws; with EBUSY when another process has the queue.
+  explicit VerdictQueue(std::uint16_t number);
+
+  /// False once it is closed.
+  Task<bool> readable() { return socket_.readable(); }
+
+  /// A batch of what is waiting, oldest first. Payloads last as those of `receiveBatch` do.
+  std::vector<Entry> read();
+
+  /// Whether the last `read` left nothing behind.
+  bool wasEmptied() const { return wasEmptied_; }
+
+  /// Lets a packet go on, with `mark`.
+  void pass(std::uint32_t id, Mark mark = Mark::none);
+  void drop(std::uint32_t id);
+
+  /// Drops every packet up to `id` that has had no verdict.
+  void dropThrough(std::uint32_t id);
+
+  /// Sends the verdicts given so far. The kernel moves the packets on inside this call.
+  void flush();
+
+  /// Drops what still waits. From here on packets take their normal route.
+  void close() { socket_.close(); }
+
+ private:
+  void addVerdict(int type, std::uint32_t id, int verdict, Mark mark);
+
+  const std::uint16_t number_;
+  WatchedDescriptor socket_;
+  std::vector<char> verdicts_;
+  bool wasEmptied_ = true;
+};
+
+}  // namespace tavoro::platform

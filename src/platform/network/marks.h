@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+// The numbers by which the firewall and the routing rules know our packets and tables.
+namespace tavoro::platform {
+
+enum class Mark : std::uint32_t {
+  none = 0,
+  judge = 0x7461'0001,    ///< On its way to the verdict queue.
+  claimed = 0x7461'0002,  ///< Of a claimed TCP flow: routed to loopback. Also marks its tracking entry.
+  refused = 0x7461'0003,  ///< A SYN to be answered with a reset.
+  exempt =
+      0x7461'0004,  ///< The tunnel's or the kernel's own, never queued again. Also marks its tracking entry.
+  answer = 0x7461'0005,  ///< A datagram handed to an application.
+  relay = 0x7461'0006,   ///< Of an outbound connection that takes the normal route.
+  bound = 0x7461'0007,   ///< Of an outbound connection with a required interface.
+};
+
+/// Routes everything to loopback.
+inline constexpr std::uint32_t loopbackTable = 7461;
+
+/// Holds IPv6 routes into tunnels that have none of their own; only connections bound to them consult it.
+inline constexpr std::uint32_t tunnelTable = 7462;
+
+}  // namespace tavoro::platform
