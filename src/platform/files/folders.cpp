@@ -1,12 +1,9 @@
 #include "platform/files/folders.h"
 
-#include <array>
 #include <cstdlib>
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include "platform/files/files.h"
+#include "platform/system/user_account.h"
 
 namespace tavoro::platform {
 namespace {
@@ -21,11 +18,7 @@ std::optional<path> absoluteOrNone(const char* text) {
 // A system service has no HOME.
 std::optional<path> homeFolder() {
   if (auto home = absoluteOrNone(std::getenv("HOME"))) return home;
-  passwd entry{};
-  passwd* found = nullptr;
-  std::array<char, 16384> texts{};
-  ::getpwuid_r(::geteuid(), &entry, texts.data(), texts.size(), &found);
-  return absoluteOrNone(found != nullptr ? found->pw_dir : nullptr);
+  return absoluteOrNone(currentUserAccount().homeFolder.c_str());
 }
 
 std::optional<path> productFolder(const char* variable, const char* defaultUnderHome) {
