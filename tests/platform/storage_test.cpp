@@ -1,7 +1,10 @@
+#include <csignal>
 #include <cstdlib>
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/bundle/languages.h"
 #include "platform/bundle/resource_bundle.h"
@@ -9,6 +12,8 @@
 #include "platform/files/folders.h"
 #include "platform/property_list/property_list.h"
 #include "platform/system/utf8.h"
+#include "platform/user_defaults/user_defaults.h"
+#include "support/captured_issues.h"
 #include "support/temporary_folder.h"
 
 namespace tavoro::platform {
@@ -129,6 +134,63 @@ TEST(Languages, ComeFromTheEnvironment) {
   ::unsetenv("LANGUAGE");
   ::setenv("LC_ALL", "C.UTF-8", 1);
   EXPECT_THAT(PreferredLanguagesKey::liveValue(), ElementsAre());
+}
+
+TEST(UserDefaults, ObserversHearEachRealChangeThroughAnyHandle) {
+  const UserDefaults defaults = UserDefaults::suite("group.test").value();
+  std::vector<std::string> heard;
+  const auto token = defaults.observe("key", [&](const json& value) { heard.push_back(value.dump()); });
+  for (const json& value : {json(1), json(1), json("a")})
+    UserDefaults::suite("group.test")->set("key", value);
+  defaults.set("other", true);
+  UserDefaults::standard().set("key", 2);
+  EXPECT_EQ(defaults.string("key"), "a");
+  EXPECT_EQ(defaults.integer("key"), std::nullopt);
+  EXPECT_EQ(defaults.bool_("other"), true);
+  defaults.removeObject("key");
+  defaults.removeObject("key");
+  EXPECT_THAT(heard, ElementsAre("1", "\"a\"", "null"));
+  EXPECT_EQ(UserDefaults::suite("../outside"), std::nullopt);
+}
+
+TEST(UserDefaults, ADamagedFileIsNeverDestroyedAndAFailureIsReported) {
+  const test::TemporaryFolder folder;
+  const UserDefaults defaults(folder.write("a.plist", "damaged"));
+  EXPECT_EQ(defaults.dictionaryRepresentation(), json::object());
+  EXPECT_EQ(test::contentOf(folder / "a.plist"), "damaged");
+  EXPECT_TRUE(defaults.setData("key", {1}));
+  EXPECT_EQ(test::contentOf(folder / "a.plist.damaged"), "damaged");
+
+  const test::CapturedIssues issues;
+  EXPECT_FALSE(defaults.set("key", "\xff"));
+  EXPECT_FALSE(UserDefaults(folder / "a.plist/b.plist").set("key", 1));
+  EXPECT_EQ(issues.values().size(), 2);
+  EXPECT_EQ(defaults.data("key"), Data{1});
+}
+
+pid_t inChildProcess(const std::function<void()>& work) {
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  work();
+  ::_exit(0);
+}
+
+TEST(UserDefaults, ProcessesLoseNoEntryAlsoWhenOneIsKilledAmidItsWrites) {
+  const test::TemporaryFolder folder;
+  const UserDefaults defaults(folder / "shared.plist");
+  const auto addEntries = [&](const std::string& prefix) {
+    for (int i = 0; i < 20; ++i) defaults.set(prefix + std::to_string(i), i);
+  };
+  defaults.set("busy", "");
+  const pid_t victim = inChildProcess([&] {
+    for (int i = 0; i < 10'000; ++i) defaults.set("busy", std::string(10'000, 'a') + std::to_string(i));
+  });
+  const pid_t other = inChildProcess([&] { addEntries("other"); });
+  addEntries("before");
+  ::kill(victim, SIGKILL);
+  addEntries("after");
+  for (const pid_t child : {victim, other}) ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(defaults.dictionaryRepresentation().size(), 61);
 }
 
 }  // namespace
