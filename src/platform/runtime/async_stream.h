@@ -71,6 +71,11 @@ class AsyncStream {
     return {AsyncStream([reader = std::move(reader)] { return reader->next(); }), std::move(continuation)};
   }
 
+  /// A stream that ends at once.
+  static AsyncStream finished() {
+    return AsyncStream([]() -> Task<std::optional<T>> { co_return std::nullopt; });
+  }
+
   /// A stream that asks `pull` for each value, in the reader's task.
   explicit AsyncStream(Pull pull) : pull_(std::move(pull)) {}
 

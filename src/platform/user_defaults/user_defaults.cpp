@@ -99,6 +99,11 @@ NotificationToken UserDefaults::observe(std::string_view key, Observer observer)
                                });
 }
 
+bool UserDefaults::operator==(const UserDefaults& other) const {
+  std::error_code error;
+  return file_ == other.file_ || equivalent(file_, other.file_, error);
+}
+
 std::string UserDefaults::notificationName(std::string_view key) const {
   return file_.string().append(1, '\0').append(key);
 }

@@ -49,7 +49,9 @@ class UserDefaults {
   /// Calls `observer` after each change of the key that this process makes, on the thread that made it.
   NotificationToken observe(std::string_view key, Observer observer) const;
 
-  bool operator==(const UserDefaults&) const = default;
+  const std::filesystem::path& file() const { return file_; }
+
+  bool operator==(const UserDefaults& other) const;
 
  private:
   std::string notificationName(std::string_view key) const;
