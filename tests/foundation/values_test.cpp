@@ -14,6 +14,7 @@
 #include "foundation/text.h"
 #include "foundation/time_interval.h"
 #include "foundation/with.h"
+#include "platform/dependencies/dependencies.h"
 #include "platform/host/process_info.h"
 #include "platform/url/url.h"
 
