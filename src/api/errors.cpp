@@ -7,6 +7,7 @@
 #include "api/translations.h"
 #include "platform/bundle/bundle.h"
 #include "platform/dependencies/immortal.h"
+#include "platform/error/user_info_keys.h"
 #include "transport/http.h"
 #include "transport/url_error.h"
 
@@ -51,8 +52,8 @@ Error tavoroCourierError(std::int64_t code, std::string localizedDescription,
     if (value) userInfo.emplace(key, std::move(*value));
   };
   add(underlyingErrorKey, underlyingError);
-  add(transport::localizedFailureReasonKey, localizedFailureReason);
-  add(transport::localizedRecoverySuggestionKey, localizedRecoverySuggestion);
+  add(platform::localizedFailureReasonKey, localizedFailureReason);
+  add(platform::localizedRecoverySuggestionKey, localizedRecoverySuggestion);
   return {tavoroCourierErrorDomain(), code, std::move(localizedDescription), std::move(userInfo)};
 }
 
@@ -69,7 +70,7 @@ Error badResponse() {
 }
 
 std::optional<std::string> localizedFailureReason(const Error& error) {
-  const auto* reason = userInfoValue<std::string>(error, transport::localizedFailureReasonKey);
+  const auto* reason = userInfoValue<std::string>(error, platform::localizedFailureReasonKey);
   return reason != nullptr ? std::optional(*reason) : std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/qx_log.h"
 #include "transport/api_response.h"
 #include "transport/data_task.h"
 
@@ -45,6 +46,7 @@ std::optional<ResponseError> parseNetworkCallResults(Response& responseObject,
   if (result) {
     responseObject.error = parse(responseObject, *result);
   } else {
+    foundation::QXLog::error(result.error());
     responseObject.error = ResponseError::from(result.error(), responseObject.httpCode);
     responseObject.responseCode = responseObject.error->responseCode;
   }

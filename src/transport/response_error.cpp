@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/error/user_info_keys.h"
+
 namespace tavoro::transport {
 
 using nlohmann::json;
@@ -12,9 +14,10 @@ Error errorWithResponse(std::string_view domain, std::int64_t code, const json& 
   Error::UserInfo userInfo;
   if (!responseDictionary.is_null())
     userInfo.emplace(responseDictionaryUserInfoKey, std::make_any<json>(responseDictionary));
-  if (localizedFailureReason) userInfo.emplace(localizedFailureReasonKey, std::move(*localizedFailureReason));
+  if (localizedFailureReason)
+    userInfo.emplace(platform::localizedFailureReasonKey, std::move(*localizedFailureReason));
   if (localizedRecoverySuggestion)
-    userInfo.emplace(localizedRecoverySuggestionKey, std::move(*localizedRecoverySuggestion));
+    userInfo.emplace(platform::localizedRecoverySuggestionKey, std::move(*localizedRecoverySuggestion));
   return {domain, code, std::move(localizedDescription), std::move(userInfo)};
 }
 

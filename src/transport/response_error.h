@@ -18,11 +18,9 @@ struct ResponseErrorDomains {
   static constexpr std::string_view withStatusCode = "TavoroCore-Networking-StatusCode";
 };
 
-/// Keys of an error's user info, which hold a `nlohmann::json`, an `HTTPURLResponse` and two `std::string`s.
+/// Keys of an error's user info, which hold a `nlohmann::json` and an `HTTPURLResponse`.
 inline constexpr std::string_view responseDictionaryUserInfoKey = "responseDictionaryUserInfoKey";
 inline constexpr std::string_view httpClientResponseUserInfoKey = "httpClientResponseUserInfoKey";
-inline constexpr std::string_view localizedFailureReasonKey = "NSLocalizedFailureReason";
-inline constexpr std::string_view localizedRecoverySuggestionKey = "NSLocalizedRecoverySuggestion";
 
 /// An error that carries the answer it stands for. A null `responseDictionary` is none.
 Error errorWithResponse(std::string_view domain, std::int64_t code, const nlohmann::json& responseDictionary,

@@ -69,11 +69,14 @@ Attempt::Attempt(const Order& order) : order_(order), request_(order.request.req
   set(easy_, CURLOPT_URL, request_.url.c_str());
   set(easy_, CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1});
   set(easy_, CURLOPT_SHARE, order.cookies->share());
+  set(easy_, CURLOPT_COOKIEFILE, "");  // turns cookies on, and reads no file
   set(easy_, CURLOPT_ERRORBUFFER, errorText_.data());
   set(easy_, CURLOPT_NOSIGNAL, 1L);
   set(easy_, CURLOPT_QUICK_EXIT, 1L);  // or a time-out would block the queue until the name lookup ends
   set(easy_, CURLOPT_PREREQFUNCTION, &onSend);
   set(easy_, CURLOPT_PREREQDATA, this);
+  set(easy_, CURLOPT_HEADERFUNCTION, &onHeader);
+  set(easy_, CURLOPT_HEADERDATA, this);
   set(easy_, CURLOPT_WRITEFUNCTION, &onBody);
   set(easy_, CURLOPT_WRITEDATA, this);
   if (order.progress) {
@@ -153,6 +156,14 @@ int Attempt::onSend(void* attempt, char*, char*, int, int) {
   return CURL_PREREQFUNC_ABORT;
 }
 
+// libcurl takes an answer that breaks off within its head for a whole one without a body.
+std::size_t Attempt::onHeader(char* bytes, std::size_t, std::size_t count, void* attempt) {
+  auto& self = *static_cast<Attempt*>(attempt);
+  const std::string_view line(bytes, count);
+  if ((line == "\r\n" || line == "\n") && self.info(CURLINFO_RESPONSE_CODE) >= 200) self.hasWholeHead_ = true;
+  return count;
+}
+
 std::size_t Attempt::onBody(char* bytes, std::size_t, std::size_t count, void* attempt) {
   auto& self = *static_cast<Attempt*>(attempt);
   try {
@@ -198,7 +209,8 @@ HTTPURLResponse Attempt::response() const {
 
 Result<HTTPURLResponse> Attempt::outcome(CURLcode result) const {
   if (stoppedBy_) return failure(*stoppedBy_);
-  if (result == CURLE_OK) return response();
+  if (result == CURLE_OK && hasWholeHead_) return response();
+  if (result == CURLE_OK) result = CURLE_PARTIAL_FILE;
   const URLError kind = classify(result, info(CURLINFO_OS_ERRNO));
   const Error error = urlError(kind, errorText_.data(), !mayHaveTakenEffect_);
   if (kind == URLError::serverCertificateUntrusted)

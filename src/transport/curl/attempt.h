@@ -49,6 +49,7 @@ class Attempt {
 
  private:
   static int onSend(void* attempt, char*, char*, int, int);
+  static std::size_t onHeader(char* bytes, std::size_t, std::size_t count, void* attempt);
   static std::size_t onBody(char* bytes, std::size_t, std::size_t count, void* attempt);
   static int onProgress(void* attempt, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent);
 
@@ -62,6 +63,7 @@ class Attempt {
   const Order& order_;
   const URLRequest& request_;
   bool mayHaveTakenEffect_ = false;
+  bool hasWholeHead_ = false;
   curl_off_t reportedProgress_ = 0;
   std::string body_;
   std::unique_ptr<DownloadFile> file_;

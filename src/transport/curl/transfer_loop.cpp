@@ -1,12 +1,19 @@
 #include "transport/curl/transfer_loop.h"
 
+#include <array>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include <boost/asio/posix/basic_stream_descriptor.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include "platform/error/runtime_issue.h"
 #include "platform/runtime/strand.h"
 
 namespace tavoro::transport::curl {
@@ -20,18 +27,15 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr long idleConnectionLimit = 64;
 
-/// The interest in one socket, which stays libcurl's to close.
+/// The interest in one of libcurl's sockets. It waits on a duplicate, because libcurl closes the socket of a
+/// failed connect unannounced, and its number may be someone else's by the time we hear of it.
 struct Watch {
   using Descriptor = asio::posix::basic_stream_descriptor<Strand>;
 
-  Watch(const Strand& strand, curl_socket_t socket) : descriptor(strand, socket) {}
-  ~Watch() { stop(); }
+  Watch(const Strand& strand, curl_socket_t original)
+      : socket(original), descriptor(strand, ::fcntl(original, F_DUPFD_CLOEXEC, 0)) {}
 
-  void stop() {
-    wanted = 0;
-    if (descriptor.is_open()) descriptor.release();
-  }
-
+  const curl_socket_t socket;
   Descriptor descriptor;
   int wanted = 0;
   int awaited = 0;
@@ -45,9 +49,20 @@ class AsioTransferLoop final : public TransferLoop, public std::enable_shared_fr
     curl_multi_setopt(multi_.get(), CURLMOPT_MAXCONNECTS, idleConnectionLimit);
   }
 
+  // The pending waits hold their watches, and with them the connections.
+  ~AsioTransferLoop() override {
+    multi_.reset();
+    while (!watches_.empty()) forget(watches_.begin()->first);
+  }
+
   const DispatchQueue& queue() const override { return queue_; }
 
   void run(CURL* transfer, Done done) override {
+    curl_easy_setopt(transfer, CURLOPT_SOCKOPTFUNCTION, &onOpen);
+    curl_easy_setopt(transfer, CURLOPT_SOCKOPTDATA, this);
+    curl_easy_setopt(transfer, CURLOPT_CLOSESOCKETFUNCTION, &onClose);
+    curl_easy_setopt(transfer, CURLOPT_CLOSESOCKETDATA, this);
+    exposeClosedConnections();
     if (curl_multi_add_handle(multi_.get(), transfer) != CURLM_OK) return done(CURLE_FAILED_INIT);
     running_.emplace(transfer, std::move(done));
     drive(CURL_SOCKET_TIMEOUT, 0);
@@ -56,26 +71,66 @@ class AsioTransferLoop final : public TransferLoop, public std::enable_shared_fr
   void abort(CURL* transfer) override { end(transfer, CURLE_ABORTED_BY_CALLBACK); }
 
  private:
+  static AsioTransferLoop& from(void* loop) { return *static_cast<AsioTransferLoop*>(loop); }
+
+  // The socket for a host's next address can get the number of the one that failed, with no word of a change.
+  static int onOpen(void* loop, curl_socket_t socket, curlsocktype) {
+    ::fcntl(socket, F_SETFD, FD_CLOEXEC);
+    if (const int interest = from(loop).forget(socket)) from(loop).setInterest(socket, interest);
+    return CURL_SOCKOPT_OK;
+  }
+
+  static int onClose(void* loop, curl_socket_t socket) {
+    from(loop).forget(socket);
+    return ::close(socket);
+  }
+
   static int onInterest(CURL*, curl_socket_t socket, int interest, void* loop, void*) {
-    try {
-      static_cast<AsioTransferLoop*>(loop)->setInterest(socket, interest);
-    } catch (const std::exception&) {
-      // The transfer runs into its time-out. Reporting the failure would disable the whole pool.
-    }
+    if (interest != CURL_POLL_REMOVE)
+      from(loop).setInterest(socket, interest);
+    else if (from(loop).pooled_.contains(socket))
+      from(loop).setInterest(socket, CURL_POLL_NONE);
+    else
+      from(loop).forget(socket);
     return 0;
   }
 
-  void setInterest(curl_socket_t socket, int interest) {
+  void setInterest(curl_socket_t socket, int interest) try {
     auto found = watches_.find(socket);
-    if (interest == CURL_POLL_REMOVE) {
-      if (found != watches_.end()) watches_.extract(found).mapped()->stop();
-      return;
-    }
     if (found == watches_.end())
       found = watches_.emplace(socket, std::make_shared<Watch>(strandOf(queue_), socket)).first;
     found->second->wanted = interest;
     await(found->second, CURL_POLL_IN);
     await(found->second, CURL_POLL_OUT);
+  } catch (const std::exception& error) {
+    // The transfer runs into its time-out. Telling libcurl would disable the whole pool.
+    platform::reportIssue(error.what());
+  }
+
+  /// Returns the interest that there was.
+  int forget(curl_socket_t socket) {
+    pooled_.erase(socket);
+    const auto entry = watches_.extract(socket);
+    if (!entry) return CURL_POLL_NONE;
+    error_code ignored;
+    entry.mapped()->descriptor.close(ignored);
+    return std::exchange(entry.mapped()->wanted, CURL_POLL_NONE);
+  }
+
+  // libcurl 7.88 takes a server's unread TLS goodbye for a sign of life. It would send the next request into
+  // the closed connection, and a POST could then not be repeated. With the goodbye gone, it sees the end.
+  void exposeClosedConnections() const {
+    std::vector<pollfd> idle;
+    for (const curl_socket_t socket : pooled_) {
+      const auto watch = watches_.find(socket);
+      if (watch == watches_.end() || watch->second->wanted == CURL_POLL_NONE)
+        idle.push_back({socket, POLLRDHUP});
+    }
+    if (idle.empty() || ::poll(idle.data(), idle.size(), 0) <= 0) return;
+    std::array<char, 16384> unread;
+    for (const pollfd& connection : idle) {
+      if (connection.revents != 0) ::recv(connection.fd, unread.data(), unread.size(), MSG_DONTWAIT);
+    }
   }
 
   void await(const std::shared_ptr<Watch>& watch, int direction) {
@@ -85,10 +140,10 @@ class AsioTransferLoop final : public TransferLoop, public std::enable_shared_fr
     watch->descriptor.async_wait(isRead ? Watch::Descriptor::wait_read : Watch::Descriptor::wait_write,
                                  [loop = weak_from_this(), watch, direction, isRead](error_code) {
                                    const auto self = loop.lock();
+                                   if (!self) return;
                                    watch->awaited &= ~direction;
-                                   if (!self || (watch->wanted & direction) == 0) return;
-                                   self->drive(watch->descriptor.native_handle(),
-                                               isRead ? CURL_CSELECT_IN : CURL_CSELECT_OUT);
+                                   if ((watch->wanted & direction) == 0) return;
+                                   self->drive(watch->socket, isRead ? CURL_CSELECT_IN : CURL_CSELECT_OUT);
                                    self->await(watch, direction);
                                  });
   }
@@ -105,6 +160,9 @@ class AsioTransferLoop final : public TransferLoop, public std::enable_shared_fr
   void end(CURL* transfer, CURLcode result) {
     auto entry = running_.extract(transfer);
     if (!entry) return;
+    curl_socket_t kept = CURL_SOCKET_BAD;
+    curl_easy_getinfo(transfer, CURLINFO_ACTIVESOCKET, &kept);
+    if (kept != CURL_SOCKET_BAD) pooled_.insert(kept);
     curl_multi_remove_handle(multi_.get(), transfer);
     entry.mapped()(result);
   }
@@ -130,8 +188,10 @@ class AsioTransferLoop final : public TransferLoop, public std::enable_shared_fr
   asio::basic_waitable_timer<SteadyClock, asio::wait_traits<SteadyClock>, Strand> timer_;
   std::optional<SteadyClock::time_point> timerDue_;
   std::unordered_map<curl_socket_t, std::shared_ptr<Watch>> watches_;
+  /// The connections that have served a transfer and are still open.
+  std::unordered_set<curl_socket_t> pooled_;
   std::unordered_map<CURL*, Done> running_;
-  Multi multi_ = makeMulti();  // last, because its end still reports on sockets
+  Multi multi_ = makeMulti();
 };
 
 }  // namespace
