@@ -24,7 +24,7 @@ INTERNET = ["nsenter", "--net=/run/lab/internet"]
 
 HAPROXY_DEFAULTS = """
 global
-  maxconn 8000
+  maxconn 6000
 defaults
   timeout connect 5s
   timeout client 5m

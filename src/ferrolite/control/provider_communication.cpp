@@ -23,15 +23,20 @@ XPCValue toValue(std::optional<T> value) {
 }
 
 template <class T>
-Task<T> resultAs(Task<XPCValue> call) {
-  XPCValue value = co_await std::move(call);
+T valueAs(XPCValue& value) {
   if constexpr (std::is_same_v<T, bool>) {
-    if (const bool* flag = std::get_if<bool>(&value)) co_return *flag;
+    if (const bool* flag = std::get_if<bool>(&value)) return *flag;
   } else {
-    if (std::holds_alternative<std::monostate>(value)) co_return std::nullopt;
-    if (auto* held = std::get_if<typename T::value_type>(&value)) co_return std::move(*held);
+    if (std::holds_alternative<std::monostate>(value)) return std::nullopt;
+    if (auto* held = std::get_if<typename T::value_type>(&value)) return std::exchange(*held, {});
   }
   throw Error(platform::XPCError::unsupportedMethod);
+}
+
+template <class T>
+Task<T> resultAs(Task<XPCValue> call) {
+  XPCValue value = co_await std::move(call);
+  co_return valueAs<T>(value);
 }
 
 template <class T>
