@@ -11,6 +11,8 @@ install_packages() {
   local purpose package missing=()
   while read -r purpose package; do
     [[ " $* " == *" $purpose "* ]] || continue
+    # Debian's npm would replace, or conflict with, a Node.js that came from elsewhere with its own.
+    if [ "$package" = npm ] && command -v npm >/dev/null; then continue; fi
     [ "$(dpkg-query -W -f '${db:Status-Status}' "$package" 2>/dev/null)" = installed ] || missing+=("$package")
   done <packaging/debian-packages.txt
   [ ${#missing[@]} -gt 0 ] || return 0

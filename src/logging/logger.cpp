@@ -6,8 +6,8 @@
 
 namespace tavoro::logging {
 
-void Logger::emit(Level level, const Details& details, fmt::string_view format, fmt::format_args args,
-                  std::source_location location) const {
+void Logger::write(Level level, const Details& details, fmt::string_view format, fmt::format_args args,
+                   std::source_location location) const {
   LogHandler* handler = installedLogHandler();
   if (handler == nullptr || level < logLevel_ || level < handler->logLevel) return;
 

@@ -60,7 +60,7 @@ class Logger {
 
   template <class... Args>
   void log(Level level, const Details& details, Message<Args...> message, const Args&... args) const {
-    emit(level, details, message.format, fmt::make_format_args(args...), message.location);
+    write(level, details, message.format, fmt::make_format_args(args...), message.location);
   }
 
   template <class... Args>
@@ -120,8 +120,8 @@ class Logger {
   }
 
  private:
-  void emit(Level level, const Details& details, fmt::string_view format, fmt::format_args args,
-            std::source_location location) const;
+  void write(Level level, const Details& details, fmt::string_view format, fmt::format_args args,
+             std::source_location location) const;
 
   std::string_view label_;
   Level logLevel_;

@@ -9,9 +9,9 @@
 namespace tavoro::platform {
 namespace {
 
-auto makeImplementation(std::string label, asio::io_context& loop) {
+auto makeImplementation(std::string label, asio::io_context& loop, void (*announce)() = nullptr) {
   return std::make_shared<const DispatchQueue::Implementation>(
-      DispatchQueue::Implementation{std::move(label), asio::make_strand(loop)});
+      DispatchQueue::Implementation{std::move(label), Strand(LoopExecutor(loop.get_executor(), announce))});
 }
 
 }  // namespace
@@ -27,7 +27,8 @@ DispatchQueue DispatchQueue::background(std::string label) {
 }
 
 DispatchQueue DispatchQueue::main() {
-  static Immortal<DispatchQueue> queue(DispatchQueue(makeImplementation("main", mainLoop())));
+  static Immortal<DispatchQueue> queue(
+      DispatchQueue(makeImplementation("main", mainLoop(), announceMainQueueWork)));
   return *queue;
 }
 

@@ -1,12 +1,22 @@
 #include "platform/runtime/main_queue.h"
 
+#include <atomic>
+#include <cerrno>
+
 #include <boost/asio/executor_work_guard.hpp>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include "platform/dependencies/dependencies.h"
+#include "platform/error/error.h"
 #include "platform/runtime/strand.h"
 
 namespace tavoro::platform {
+namespace {
+
+std::atomic<int> wakeDescriptor = -1;
+
+}  // namespace
 
 asio::io_context& mainLoop() {
   static Immortal<asio::io_context> loop(1);
@@ -39,8 +49,23 @@ bool runMainQueueUntil(const std::function<bool()>& isDone, Duration limit) {
 }
 
 void drainMainQueue() {
+  if (eventfd_t count = 0; wakeDescriptor >= 0) ::eventfd_read(wakeDescriptor, &count);
   const DependencyScope noOverrides({});
   mainLoop().poll();
+}
+
+int mainQueueDescriptor() {
+  static const int descriptor = [] {
+    // Readable at first, for the work that is already waiting.
+    const int created = ::eventfd(1, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (created < 0) throw Error::posix(errno, "eventfd");
+    return wakeDescriptor = created;
+  }();
+  return descriptor;
+}
+
+void announceMainQueueWork() {
+  if (const int descriptor = wakeDescriptor; descriptor >= 0) ::eventfd_write(descriptor, 1);
 }
 
 }  // namespace tavoro::platform

@@ -22,4 +22,8 @@ bool runMainQueueUntil(const std::function<bool()>& isDone, Duration limit);
 /// Runs the work that is waiting and returns: for a program with an event loop of its own.
 void drainMainQueue();
 
+/// What such a program waits on: readable from when work or a task's next step is queued until it is drained.
+/// It stays open for the life of the process.
+int mainQueueDescriptor();
+
 }  // namespace tavoro::platform

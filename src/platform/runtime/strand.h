@@ -7,10 +7,11 @@
 
 #include "platform/runtime/dispatch_queue.h"
 #include "platform/runtime/event_loop.h"
+#include "platform/runtime/loop_executor.h"
 
 namespace tavoro::platform {
 
-using Strand = asio::strand<asio::io_context::executor_type>;
+using Strand = asio::strand<LoopExecutor<>>;
 
 struct DispatchQueue::Implementation {
   std::string label;
@@ -24,5 +25,8 @@ inline const Strand& strandOf(const DispatchQueue& queue) {
 
 /// The loop behind `DispatchQueue::main()`.
 asio::io_context& mainLoop();
+
+/// Makes `mainQueueDescriptor()` readable, if anyone has asked for it.
+void announceMainQueueWork();
 
 }  // namespace tavoro::platform

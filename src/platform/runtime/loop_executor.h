@@ -1,0 +1,47 @@
+#pragma once
+
+#include <type_traits>
+#include <utility>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/query.hpp>
+#include <boost/asio/require.hpp>
+
+namespace tavoro::platform {
+
+/// An Asio loop's executor that can announce the work it is given. Asio wakes only the threads that wait
+/// inside the loop, and the main thread may be waiting in a toolkit's instead.
+template <class Inner = boost::asio::io_context::executor_type>
+class LoopExecutor {
+ public:
+  explicit LoopExecutor(Inner inner, void (*announce)() = nullptr) noexcept
+      : inner_(std::move(inner)), announce_(announce) {}
+
+  template <class Function>
+  void execute(Function&& function) const {
+    // The work may run, and destroy this executor, before the call returns.
+    const auto announce = announce_;
+    inner_.execute(std::forward<Function>(function));
+    if (announce != nullptr) announce();
+  }
+
+  template <class Property>
+  auto query(const Property& property) const noexcept
+      -> decltype(boost::asio::query(std::declval<const Inner&>(), property)) {
+    return boost::asio::query(inner_, property);
+  }
+
+  template <class Property>
+  auto require(const Property& property) const
+      -> LoopExecutor<std::decay_t<decltype(boost::asio::require(std::declval<const Inner&>(), property))>> {
+    return decltype(require(property))(boost::asio::require(inner_, property), announce_);
+  }
+
+  bool operator==(const LoopExecutor& other) const noexcept { return inner_ == other.inner_; }
+
+ private:
+  Inner inner_;
+  void (*announce_)();
+};
+
+}  // namespace tavoro::platform

@@ -1,0 +1,63 @@
+#include "theme/widgets/flag_views.h"
+
+#include "platform/ui/decoration.h"
+#include "platform/ui/drawing.h"
+#include "platform/ui/view.h"
+#include "theme/context_color.h"
+#include "theme/widgets/images.h"
+
+namespace tavoro::theme {
+namespace {
+
+using platform::textScale;
+
+constexpr platform::Color flagShadowColor{0, 0, 0, 0.4};
+
+platform::Image imageOf(const FlagLayout::Picture& picture) {
+  return loadImage(themeResourceBundle(), picture.imageName).value_or(platform::Image());
+}
+
+void stroke(QPainter& painter, const FlagLayout::Line& line, const platform::DynamicColor& color,
+            Qt::PenCapStyle cap) {
+  const double diameter = 2 * line.radius;
+  QPainterPath path({line.start.x, line.start.y});
+  path.arcTo(line.start.x, line.end.y - diameter, diameter, diameter, 180, 90);
+  path.lineTo(line.end.x, line.end.y);
+  painter.strokePath(
+      path, QPen(platform::toQColor(color), FlagLayout::Line::width, Qt::SolidLine, cap, Qt::MiterJoin));
+}
+
+}  // namespace
+
+FlagView::FlagView(FlagLayout layout) : layout_(std::move(layout)), image_(imageOf(layout_.flag)) {
+  if (layout_.entryFlag) entryImage_ = imageOf(*layout_.entryFlag);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  platform::followDisplaySettings(*this, "flag");
+  if (!layout_.curve) return;
+  const auto paintCurve = [curve = *layout_.curve](QPainter& painter, const QRectF& /*bounds*/) {
+    painter.scale(textScale(), textScale());
+    stroke(painter, curve, color(AppTheme::Context::text, AppTheme::Style::hint), Qt::RoundCap);
+  };
+  platform::addBackground(*this, paintCurve, FlagLayout::Line::width - layout_.curve->start.x);
+}
+
+double FlagView::firstTextBaseline() const {
+  return layout_.firstTextBaseline * textScale();
+}
+
+QSize FlagView::sizeHint() const {
+  return {platform::wholePoints(layout_.size.width * textScale()),
+          platform::wholePoints(layout_.size.height * textScale())};
+}
+
+void FlagView::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(textScale(), textScale());
+  if (const auto& entry = layout_.entryFlag)
+    entryImage_.draw(painter, platform::toQRectF(entry->frame), entry->cornerRadius);
+  if (layout_.shadow) stroke(painter, *layout_.shadow, flagShadowColor, Qt::FlatCap);
+  image_.draw(painter, platform::toQRectF(layout_.flag.frame), layout_.flag.cornerRadius);
+}
+
+}  // namespace tavoro::theme

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <string_view>
+
+#include "platform/ui/image.h"
+#include "theme/flag_layout.h"
+
+namespace tavoro::theme {
+
+/// Draws a `FlagLayout` at the user's text size. A code without an image leaves its place empty.
+class FlagView : public QWidget {
+ public:
+  const FlagLayout& flagLayout() const { return layout_; }
+
+  /// From the top: where the baseline of the text beside the view belongs.
+  double firstTextBaseline() const;
+
+  QSize sizeHint() const override;
+
+ protected:
+  explicit FlagView(FlagLayout layout);
+
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  FlagLayout layout_;
+  platform::Image entryImage_;
+  platform::Image image_;
+};
+
+class SimpleFlagView : public FlagView {
+ public:
+  explicit SimpleFlagView(std::string_view regionCode, const FlagSizes& flagSize = FlagSizes::defaultSize)
+      : FlagView(FlagLayout::simple(regionCode, flagSize)) {}
+  explicit SimpleFlagView(const Flag& flag, const FlagSizes& flagSize = FlagSizes::defaultSize)
+      : SimpleFlagView(flag.imageName(), flagSize) {}
+};
+
+/// The flag of a multi-hop connection that leaves at `regionCode`, having entered at `viaRegionCode`.
+class BastionFlagView : public FlagView {
+ public:
+  BastionFlagView(std::string_view regionCode, std::optional<std::string_view> viaRegionCode,
+                  const FlagSizes& flagSize = FlagSizes::defaultSize)
+      : FlagView(FlagLayout::bastion(regionCode, viaRegionCode, flagSize)) {}
+};
+
+}  // namespace tavoro::theme

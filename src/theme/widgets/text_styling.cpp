@@ -1,0 +1,77 @@
+#include "theme/widgets/text_styling.h"
+
+#include <algorithm>
+
+#include "logging/logger.h"
+#include "platform/ui/drawing.h"
+#include "platform/ui/view.h"
+#include "theme/context_color.h"
+
+namespace tavoro::theme {
+namespace {
+
+using AppTheme::Context;
+using AppTheme::Style;
+using platform::AttributedString;
+
+constexpr logging::Logger log("TavoroVPN.Theme.logger");
+
+void setColor(QWidget& view, QPalette::ColorRole role, Context context, Style style) {
+  QPalette palette = view.palette();
+  palette.setColor(role, platform::toQColor(color(context, style)));
+  view.setPalette(palette);
+}
+
+}  // namespace
+
+QFont themeFont(AppTheme::FontSize size, bool bold) {
+  return themeFont(rawValue(size), bold);
+}
+
+QFont themeFont(double literalSize, bool bold) {
+  return platform::systemFont(literalSize, bold ? platform::FontWeight::bold : platform::FontWeight::regular);
+}
+
+AttributedString styled(const QString& text, Style style, const TextOptions& options) {
+  if (options.hover) style.insert(Style::hovered);
+  return AttributedString(
+      text, {.foregroundColor = options.textColor ? *options.textColor : color(options.context, style),
+             .font = options.font,
+             .backgroundColor = platform::DynamicColor(),
+             .lineBreakMode = options.lineBreakMode,
+             .alignment = options.alignment});
+}
+
+AttributedString styled(const QStringList& texts, Style style, const TextOptions& options) {
+  return styled(texts.join(QString()), style, options);
+}
+
+AttributedString joined(std::span<const AttributedString> texts) {
+  AttributedString result;
+  for (const AttributedString& text : texts) result += text;
+  return result;
+}
+
+AttributedString lineSeparator(int count) {
+  return AttributedString(QString(std::max(count, 0), '\n'));
+}
+
+void style(QLineEdit& field, const std::optional<QString>& placeholder, const QFont& font,
+           Qt::Alignment alignment) {
+  platform::followDisplaySettings(field, "field", [&field] {
+    setColor(field, QPalette::Text, Context::text, Style::normal);
+    setColor(field, QPalette::Base, Context::background, Style::weak);
+    setColor(field, QPalette::PlaceholderText, Context::text, Style::hint);
+  });
+  field.setFont(font);
+  field.setAlignment(alignment);
+  if (placeholder) field.setPlaceholderText(*placeholder);
+}
+
+Style customStyle(const QLineEdit& /*field*/, Context context) {
+  if (context == Context::background || context == Context::border) return Style::weak;
+  if (context != Context::text) log.assertionFailure("Context not handled: {}", rawValue(context));
+  return Style::normal;
+}
+
+}  // namespace tavoro::theme
