@@ -32,6 +32,7 @@ table inet tavorovpn {{
     meta nfproto != {{ {families} }} return
     meta l4proto != {{ {protocols} }} return
     tcp flags & (syn | ack) != syn return
+    ct state untracked return
     ct direction reply return
     ct status dnat return
     meta l4proto udp ct mark {exempt} return
@@ -117,6 +118,18 @@ void attempt(Removal remove) {
   }
 }
 
+/// iptables makes the table for the first rule, and leaves it behind after the last.
+void removeSecurityTableIfEmpty(const std::string& family) {
+  constexpr std::string_view empty = R"(table {} security {{
+	chain OUTPUT {{
+		type filter hook output priority 150; policy accept;
+	}}
+}}
+)";
+  if (runSystemTool({"nft", "list", "table", family, "security"}) != fmt::format(empty, family)) return;
+  runSystemTool({"nft", "delete", "table", family, "security"});
+}
+
 }  // namespace
 
 void installFirewallRules(const FirewallSettings& settings) {
@@ -129,6 +142,8 @@ void removeFirewallRules() {
   attempt([] { runSystemTool({"nft", "delete", "table", "inet", "tavorovpn"}); });
   attempt([] { changeQueueRules("iptables-restore", "-D"); });
   attempt([] { changeQueueRules("ip6tables-restore", "-D"); });
+  attempt([] { removeSecurityTableIfEmpty("ip"); });
+  attempt([] { removeSecurityTableIfEmpty("ip6"); });
 }
 
 }  // namespace tavoro::platform

@@ -1,6 +1,6 @@
 #include "platform/process/run_system_tool.h"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 
 #include <fmt/core.h>
@@ -29,16 +29,15 @@ FileDescriptor memoryFile(std::string_view content) {
   return file;
 }
 
-std::string firstLineOf(const FileDescriptor& file) {
-  std::array<char, 512> start{};
-  const std::string_view text(start.data(),
-                              std::max<ssize_t>(::pread(file.get(), start.data(), start.size(), 0), 0));
-  return std::string(text.substr(0, text.find('\n')));
+std::string contentOf(const FileDescriptor& file) {
+  std::string content(std::max<off_t>(::lseek(file.get(), 0, SEEK_END), 0), '\0');
+  checkSystemCall(static_cast<int>(::pread(file.get(), content.data(), content.size(), 0)), "pread");
+  return content;
 }
 
 }  // namespace
 
-void runSystemTool(std::vector<std::string> arguments, std::string_view input) {
+std::string runSystemTool(std::vector<std::string> arguments, std::string_view input) {
   const std::string path = pathOfTool(arguments.front());
   const FileDescriptor in = memoryFile(input);
   const FileDescriptor out = memoryFile({});
@@ -64,9 +63,10 @@ void runSystemTool(std::vector<std::string> arguments, std::string_view input) {
 
   int status = 0;
   checkSystemCall(TEMP_FAILURE_RETRY(::waitpid(child, &status, 0)), path);
-  if (status != 0) {
-    throw Error("SystemToolError", status, fmt::format("{} failed: {}", arguments.front(), firstLineOf(out)));
-  }
+  std::string output = contentOf(out);
+  if (status == 0) return output;
+  throw Error("SystemToolError", status,
+              fmt::format("{} failed: {}", arguments.front(), output.substr(0, output.find('\n'))));
 }
 
 }  // namespace tavoro::platform
