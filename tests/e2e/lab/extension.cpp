@@ -1,0 +1,95 @@
+#include "e2e/lab/extension.h"
+
+#include <array>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+
+#include "e2e/lab/lab.h"
+
+namespace tavoro::test {
+namespace {
+
+using platform::checkSystemCall;
+
+platform::FileDescriptor listenForNotifications(const std::string& path) {
+  platform::FileDescriptor socket(
+      checkSystemCall(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0), "socket"));
+  sockaddr_un address{.sun_family = AF_UNIX};
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  checkSystemCall(::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), path);
+  return socket;
+}
+
+}  // namespace
+
+std::string ExtensionSettings::json() const {
+  return nlohmann::json{{"ferroliteMode", mode}, {"appIDs", appIDs}, {"ips", ips}, {"dnsServers", dnsServers}}
+      .dump();
+}
+
+Extension::Extension(Start start, std::string_view configurationText)
+    : notifications_(listenForNotifications(folder_ / "notify")),
+      process_({"env", "NOTIFY_SOCKET=" + (folder_ / "notify").string(),
+                "XDG_STATE_HOME=" + folder_.path().string(), builtProgram("ferrolite-extension"),
+                "--configuration", folder_.write("configuration.json", configurationText),
+                "--tunnel-interface", "wg0"}) {
+  if (start == Start::waitUntilReady) waitUntilReady();
+}
+
+Extension::~Extension() {
+  if (!isStopped_) {
+    EXPECT_NO_THROW(EXPECT_EQ(stop(), 0));
+  }
+  if (!testing::Test::HasFailure() && std::uncaught_exceptions() == 0) return;
+  constexpr std::size_t shown = 6000;
+  for (const std::string& text : {process_.errors(), log()})
+    std::cout << "---- from the extension:\n" << text.substr(text.size() - std::min(shown, text.size()));
+}
+
+void Extension::waitUntilReady() {
+  eventually("READY=1", [this] {
+    std::array<char, 256> message{};
+    ::recv(notifications_.get(), message.data(), message.size() - 1, 0);
+    if (std::string_view(message.data()).contains("READY=1")) return true;
+    if (!process_.isRunning()) throw std::runtime_error("The extension did not start: " + process_.errors());
+    return false;
+  });
+}
+
+int Extension::stop(int signal) {
+  isStopped_ = true;
+  return process_.end(signal);
+}
+
+void Extension::whileHeld(const std::function<void()>& action) {
+  ::kill(process_.id(), SIGSTOP);
+  siginfo_t held{};
+  ::waitid(P_PID, process_.id(), &held, WSTOPPED | WEXITED | WNOWAIT);
+  action();
+  ::kill(process_.id(), SIGCONT);
+}
+
+std::string Extension::log() const {
+  std::string text;
+  std::error_code missing;
+  for (const auto& file : std::filesystem::directory_iterator(folder_ / "tavorovpn/Logs", missing))
+    text += contentOf(file);
+  return text;
+}
+
+void Extension::waitForLog(std::string_view text) const {
+  eventually(text, [&] { return log().contains(text); });
+}
+
+Extension claimEverything() {
+  lab("tunnel-up full");
+  return Extension({"exclusion", {thisProgram()}});
+}
+
+}  // namespace tavoro::test

@@ -1,0 +1,128 @@
+#include <cerrno>
+#include <future>
+#include <random>
+
+#include <sys/socket.h>
+
+#include "e2e/lab/extension.h"
+#include "e2e/lab/lab.h"
+#include "e2e/lab/socket.h"
+
+// What becomes of the bytes, the ends and the errors of a claimed flow.
+namespace tavoro::test {
+namespace {
+
+using platform::NWEndpoint;
+
+std::string noise(std::size_t size, unsigned seed) {
+  std::minstd_rand random(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random() >> 8);
+  return bytes;
+}
+
+int errorOf(const Result<>& outcome) {
+  return outcome ? 0 : static_cast<int>(outcome.error().code());
+}
+
+LAB_TEST(Relaying, LargeStreamsInBothDirectionsAtOnceArriveIntact) {
+  const Extension extension = claimEverything();
+  const Connection connection = Connection::to(server4);
+  const auto transfer = [](const Socket& from, const Socket& to, unsigned seed) {
+    const std::string bytes = noise(16 << 20, seed);
+    auto received = std::async(std::launch::async, [&] { return to.receiveAll(); });
+    from.send(bytes);
+    from.finishSending();
+    return received.get() == bytes;
+  };
+  auto upload =
+      std::async(std::launch::async, [&] { return transfer(connection.application, connection.server, 1); });
+  EXPECT_TRUE(transfer(connection.server, connection.application, 2));
+  EXPECT_TRUE(upload.get());
+  extension.waitForLog("TCP tunnel connection closed");
+}
+
+LAB_TEST(Relaying, AHalfCloseIsPassedOnInEitherDirection) {
+  const Extension extension = claimEverything();
+  const auto askAndAnswer = [](const Socket& asking, Socket& answering) {
+    asking.send("question");
+    asking.finishSending();
+    EXPECT_EQ(answering.receiveAll(), "question");
+    answering.send("answer");
+    answering.close();
+    EXPECT_EQ(asking.receiveAll(), "answer");
+  };
+  for (const std::string& address : {server4, server6}) {
+    Connection first = Connection::to(address);
+    askAndAnswer(first.application, first.server);
+    Connection second = Connection::to(address);
+    askAndAnswer(second.server, second.application);
+  }
+}
+
+LAB_TEST(Relaying, AStreamThatIsCutOffDoesNotLookWhole) {
+  const Extension extension = claimEverything();
+  const auto cutOff = [](Socket& from, const Socket& to) {
+    from.send("the first half");
+    EXPECT_TRUE(to.receive());
+    from.reset();
+    EXPECT_TRUE(to.isReset());
+  };
+  for (const std::string& address : {server4, server6}) {
+    Connection download = Connection::to(address);
+    cutOff(download.server, download.application);
+    Connection upload = Connection::to(address);
+    cutOff(upload.application, upload.server);
+  }
+}
+
+LAB_TEST(Relaying, ConnectFailsWhenTheServerRefusesOrCannotBeReached) {
+  const Extension extension = claimEverything();
+  lab("internet sysctl -w net.ipv4.ip_forward=1 net.ipv6.conf.all.forwarding=1");
+  for (const std::string& address : {server4, server6}) {
+    const NWEndpoint closed = NWEndpoint::parse(address, 443).value();
+    EXPECT_EQ(errorOf(Socket(SOCK_STREAM, closed).connect(closed)), ECONNREFUSED) << address;
+  }
+  for (const char* address : {"203.0.113.99", "2001:db8:5::99"}) {
+    const NWEndpoint nowhere = NWEndpoint::parse(address, 443).value();
+    const int error = errorOf(Socket(SOCK_STREAM, nowhere).connect(nowhere));
+    EXPECT_TRUE(error == ECONNREFUSED || error == ENETUNREACH || error == EHOSTUNREACH)
+        << address << ": " << error;
+  }
+  extension.waitForLog("TCP flow handler connection failed: ");
+}
+
+LAB_TEST(Relaying, DatagramsOfEverySizeArriveInOrderAndSoDoesEveryAnswer) {
+  const Extension extension = claimEverything();
+  for (const std::string& address : {server4, server6}) {
+    const Socket server = Socket::server(SOCK_DGRAM, address);
+    const Socket application(SOCK_DGRAM, server.local());
+    const std::string datagrams[] = {"", "a", noise(1200, 1), "", noise(9000, 2), noise(30000, 3), "z"};
+    for (const std::string& datagram : datagrams) application.sendTo(server.local(), datagram);
+    for (const std::string& datagram : datagrams) {
+      const Socket::Message message = server.receiveFrom();
+      ASSERT_TRUE(message.text == datagram)
+          << address << ": " << message.text.size() << " for " << datagram.size();
+      EXPECT_EQ(interfaceOf(message.sender), "eth0");
+      server.sendTo(message.sender, message.text);
+    }
+    for (const std::string& datagram : datagrams)
+      EXPECT_TRUE(application.receiveFrom().text == datagram) << address << ": " << datagram.size();
+  }
+}
+
+LAB_TEST(Relaying, AnICMPErrorDoesNotEndItsDestination) {
+  const Extension extension = claimEverything();
+  for (const std::string& address : {server4, server6}) {
+    const NWEndpoint closed = NWEndpoint::parse(address, 443).value();
+    const Socket application(SOCK_DGRAM, closed);
+    const auto refusals = [] { return shell(R"("$TAVORO_LAB" internet nstat -asz UdpNoPorts Udp6NoPorts)"); };
+    const std::string before = refusals();
+    application.sendTo(closed, "to nobody");
+    eventually("the refusal", [&] { return refusals() != before; });
+    EXPECT_EQ(routeOfDatagram(application, Socket::server(SOCK_DGRAM, address, closed.port)), "eth0");
+  }
+}
+
+}  // namespace
+}  // namespace tavoro::test

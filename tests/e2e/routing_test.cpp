@@ -1,0 +1,210 @@
+#include <gmock/gmock.h>
+#include <sys/socket.h>
+
+#include "e2e/lab/extension.h"
+#include "e2e/lab/lab.h"
+#include "e2e/lab/socket.h"
+
+// Which way traffic leaves, as the far server sees it. The test program is itself the application.
+namespace tavoro::test {
+namespace {
+
+using platform::NWEndpoint;
+
+struct Route {
+  std::string address;
+  std::uint16_t port;
+  std::string tcp;
+  std::string udp;
+};
+
+/// With `otherServer4` as the listed address and `nameServer4` as the DNS server.
+void expectRoutes(const std::string& mode, const std::string& listedProgram,
+                  const std::vector<Route>& routes) {
+  const Extension extension({mode, {listedProgram}, {otherServer4}, {nameServer4}});
+  for (const Route& route : routes) {
+    SCOPED_TRACE(listedProgram + " is listed; to " + route.address + " port " + std::to_string(route.port));
+    EXPECT_EQ(routeOfTCP(route.address, route.port), route.tcp);
+    EXPECT_EQ(routeOfUDP(route.address, route.port), route.udp);
+  }
+}
+
+LAB_TEST(Routing, ExclusionModeTakesWhatIsListedOutOfTheTunnel) {
+  lab("tunnel-up full");
+  expectRoutes("exclusion", thisProgram(),
+               {{server4, 443, "eth0", "eth0"},
+                {server6, 443, "eth0", "eth0"},
+                {server4, 53, "eth0", "wg0"},
+                {server6, 53, "eth0", "wg0"},
+                {nameServer4, 853, "eth0", "wg0"}});
+  expectRoutes("exclusion", "/another",
+               {{server4, 443, "wg0", "wg0"},
+                {server6, 443, "wg0", "wg0"},
+                {otherServer4, 443, "eth0", "eth0"},
+                {otherServer4, 53, "wg0", "wg0"}});
+}
+
+LAB_TEST(Routing, InclusionModePutsOnlyWhatIsListedAndDNSIntoTheTunnel) {
+  lab("tunnel-up narrow");
+  expectRoutes("inclusion", thisProgram(), {{server4, 443, "wg0", "wg0"}, {server6, 443, "wg0", "wg0"}});
+  expectRoutes("inclusion", "/another",
+               {{server4, 443, "eth0", "eth0"},
+                {server6, 443, "eth0", "eth0"},
+                {otherServer4, 443, "wg0", "wg0"},
+                {server4, 53, "wg0", "wg0"},
+                {server6, 53, "wg0", "wg0"},
+                {nameServer4, 853, "wg0", "wg0"}});
+}
+
+LAB_TEST(Routing, EachModeAlsoWorksWithTheOtherKindOfTunnel) {
+  lab("tunnel-up full");
+  expectRoutes("inclusion", thisProgram(), {{server4, 443, "wg0", "wg0"}, {server6, 443, "wg0", "wg0"}});
+  lab("tunnel-down");
+  lab("tunnel-up narrow");
+  shell("ip route add 203.0.113.8/29 dev wg0");
+  expectRoutes("exclusion", thisProgram(),
+               {{server4, 443, "eth0", "eth0"}, {nameServer4, 53, "eth0", "wg0"}});
+  expectRoutes("exclusion", "/another", {{server4, 443, "wg0", "wg0"}, {server6, 443, "eth0", "eth0"}});
+}
+
+LAB_TEST(Routing, AProgramIsKnownByItsExecutable) {
+  lab("tunnel-up full");
+  const TemporaryFolder folder;
+  std::filesystem::create_symlink(installedProgram("curl"), folder / "alias");
+  std::filesystem::copy(installedProgram("curl"), folder / "curl");
+  const Extension extension({"exclusion", {installedProgram("curl")}});
+  for (const std::string& address : {server4, server6}) {
+    EXPECT_EQ(routeOfDownload({"curl", "-sS"}, address), "eth0");
+    EXPECT_EQ(routeOfDownload({folder / "alias", "-sS"}, address), "eth0");
+    EXPECT_EQ(routeOfDownload({folder / "curl", "-sS"}, address), "wg0");
+    EXPECT_EQ(routeOfDownload({"wget", "-qO-"}, address), "wg0");
+  }
+}
+
+LAB_TEST(Routing, OneUDPSocketIsOneFlowWithARouteForEachDestination) {
+  lab("tunnel-up full");
+  const Extension extension({"exclusion", {}, {otherServer4}});
+  const Socket unlisted = Socket::server(SOCK_DGRAM, server4);
+  const Socket listed = Socket::server(SOCK_DGRAM, otherServer4);
+  Socket application(SOCK_DGRAM, listed.local());
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(routeOfDatagram(application, unlisted), "wg0");
+    EXPECT_EQ(routeOfDatagram(application, listed), "eth0");
+  }
+  application.close();
+  extension.waitForLog("Cleaning up 2 connection lifecycle tasks and 2 data forwarding task pairs");
+}
+
+LAB_TEST(Routing, AnIPv6SocketThatSpeaksIPv4IsJudgedByItsIPv4Destination) {
+  lab("tunnel-up full");
+  const Extension extension({"exclusion", {}, {otherServer4}});
+  const NWEndpoint mapped = NWEndpoint::parse("::ffff:" + otherServer4, 443).value();
+  const Socket listener = Socket::server(SOCK_STREAM, otherServer4, mapped.port);
+  const Socket stream(SOCK_STREAM, mapped);
+  ASSERT_TRUE(stream.connect(mapped));
+  EXPECT_EQ(interfaceOf(listener.accept().peer()), "eth0");
+
+  const Socket server = Socket::server(SOCK_DGRAM, otherServer4, mapped.port);
+  const Socket datagrams(SOCK_DGRAM, mapped);
+  datagrams.sendTo(mapped, "?");
+  const NWEndpoint sender = server.receiveFrom().sender;
+  EXPECT_EQ(interfaceOf(sender), "eth0");
+  server.sendTo(sender, "!");
+  EXPECT_EQ(datagrams.receiveFrom().sender, mapped);
+}
+
+LAB_TEST(Routing, ASocketFromBeforeTheStartIsJudgedLikeAnyOther) {
+  lab("tunnel-up full");
+  const Socket listener = Socket::server(SOCK_STREAM, server4);
+  const Socket server = Socket::server(SOCK_DGRAM, server4);
+  const Socket stream(SOCK_STREAM, listener.local());
+  const Socket datagrams(SOCK_DGRAM, server.local());
+  const Connection established = Connection::to(server4);
+
+  const Extension extension({"exclusion", {thisProgram()}});
+  ASSERT_TRUE(stream.connect(listener.local()));
+  EXPECT_EQ(interfaceOf(listener.accept().peer()), "eth0");
+  EXPECT_EQ(routeOfDatagram(datagrams, server), "eth0");
+  EXPECT_TRUE(established.works());
+}
+
+LAB_TEST(Routing, APortThatAnotherProgramHasJustUsedIsJudgedAfresh) {
+  lab("tunnel-up full");
+  const Extension extension({"exclusion", {thisProgram()}});
+  const Socket listener = Socket::server(SOCK_STREAM, server4, 443);
+  const Socket server = Socket::server(SOCK_DGRAM, server4, 443);
+  const NWEndpoint port = NWEndpoint::parse("0.0.0.0", 4000).value();
+  for (int round = 0; round < 3; ++round) {
+    {
+      Socket stream(SOCK_STREAM, port);
+      stream.bind(port);
+      ASSERT_TRUE(stream.connect(listener.local()));
+      EXPECT_EQ(interfaceOf(listener.accept().peer()), "eth0");
+      stream.reset();
+      const Socket datagrams(SOCK_DGRAM, port);
+      datagrams.bind(port);
+      EXPECT_EQ(routeOfDatagram(datagrams, server), "eth0");
+    }
+    Process other({"python3", "-c", R"(
+import socket, struct
+for kind in socket.SOCK_STREAM, socket.SOCK_DGRAM:
+    with socket.socket(type=kind) as s:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        s.bind(("", 4000))
+        s.connect(("203.0.113.10", 443))
+        s.send(b"?")
+        s.recv(1))"});
+    const Socket accepted = listener.accept();
+    EXPECT_EQ(interfaceOf(accepted.peer()), "wg0");
+    accepted.send("!");
+    const NWEndpoint sender = server.receiveFrom().sender;
+    EXPECT_EQ(interfaceOf(sender), "wg0");
+    server.sendTo(sender, "!");
+    ASSERT_EQ(other.wait(), 0) << other.errors();
+  }
+}
+
+LAB_TEST(Routing, TheDatagramOfAProgramThatHasExitedIsDeliveredAndNeverLeaks) {
+  const Socket server = Socket::server(SOCK_DGRAM, server4, 443);
+  const std::pair<const char*, ExtensionSettings> setUps[] = {
+      {"full", {"exclusion", {"/another"}}}, {"narrow", {"inclusion", {installedProgram("bash")}}}};
+  for (const auto& [tunnel, settings] : setUps) {
+    lab(std::string("tunnel-up ") + tunnel);
+    {
+      Extension extension(settings);
+      // Held, so that each sender is gone for certain before its datagram is looked at.
+      constexpr int senders = 20;
+      extension.whileHeld([] {
+        shell("for i in $(seq " + std::to_string(senders) + "); do (echo $i >/dev/udp/" + server4 +
+              "/443); done");
+      });
+      for (int i = 0; i < senders; ++i) EXPECT_EQ(interfaceOf(server.receiveFrom().sender), "wg0") << tunnel;
+    }
+    lab("tunnel-down");
+  }
+}
+
+LAB_TEST(Routing, LoopbackAndInboundFlowsAreLeftAlone) {
+  lab("tunnel-up narrow");
+  const Extension extension({"inclusion", {thisProgram()}});
+  const std::pair<const char*, Host> flows[] = {{"127.0.0.1", Host::laptop},
+                                                {"::1", Host::laptop},
+                                                {"192.0.2.2", Host::laptop},
+                                                {"192.0.2.2", Host::internet},
+                                                {"2001:db8:c0::2", Host::internet}};
+  for (const auto& [address, from] : flows) {
+    SCOPED_TRACE(address);
+    const Socket listener = Socket::server(SOCK_STREAM, address, 0, Host::laptop);
+    const Socket client(SOCK_STREAM, listener.local(), from);
+    ASSERT_TRUE(client.connect(listener.local()));
+    EXPECT_EQ(listener.accept().peer(), client.local());
+    routeOfDatagram(Socket(SOCK_DGRAM, listener.local(), from),
+                    Socket::server(SOCK_DGRAM, address, 0, Host::laptop));
+  }
+  EXPECT_EQ(routeOfTCP(server4), "wg0");
+  extension.waitForLog("TCP tunnel connection closed");
+  EXPECT_THAT(extension.log(), testing::Not(testing::HasSubstr("UDP flow handler initialized")));
+}
+
+}  // namespace
+}  // namespace tavoro::test
