@@ -30,7 +30,7 @@ class Hasher {
       T::codingFields(value, *this);
     } else if constexpr (requires { value.valueless_by_exception(); }) {
       feed(value.index());
-      std::visit([this](const auto& payload) { feed(payload); }, value);
+      std::visit([this](const auto& payload) { this->feed(payload); }, value);
     } else if constexpr (requires { value.value; }) {
       feed(value.value);
     } else if constexpr (requires { value.transport; }) {

@@ -51,7 +51,7 @@ std::string substitute(std::string_view text,
 
 std::optional<std::string> siteText(std::string_view name) {
   if (name == "productSite") return address(WebSite::product);
-  const std::string account = address(WebSite::account);
+  std::string account = address(WebSite::account);
   if (name == "accountSite") return account;
   if (name == "accountHost") return account.substr(account.rfind('/') + 1);
   return std::nullopt;

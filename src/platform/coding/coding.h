@@ -62,13 +62,13 @@ template <class T>
 concept OptionSetForm = std::integral<std::remove_cv_t<decltype(T::rawValue)>>;
 
 template <class... Cases>
-const std::variant<Cases...>& asVariant(const std::variant<Cases...>& value) {
+const std::variant<Cases...>* asVariant(const std::variant<Cases...>* value) {
   return value;
 }
 
 template <class T>
 concept Enumeration = requires(const T& value) {
-  detail::asVariant(value);
+  detail::asVariant(&value);
 };
 
 template <class T, class... Cases>
@@ -182,7 +182,7 @@ void Encoder::encode(const T& value) const {
   } else if constexpr (detail::Enumeration<T>) {
     const KeyedEncoder object = container();
     std::visit([&](const auto& payload) { object.encode(payload.caseName, payload); },
-               detail::asVariant(value));
+               *detail::asVariant(&value));
   } else if constexpr (detail::Map<T>) {
     container();
     for (const auto& [key, entry] : value) member(key).encode(entry);
