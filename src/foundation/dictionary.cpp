@@ -7,6 +7,7 @@
 
 #include "foundation/qx_log.h"
 #include "platform/coding/json_text.h"
+#include "platform/error/user_info_keys.h"
 #include "platform/runtime/clock.h"
 
 namespace tavoro::foundation {
@@ -61,7 +62,7 @@ bool hasJSONForm(const Value& value) {
 
 Error missingKeyError(std::string_view key) {
   const std::string text = fmt::format("Dictionary doesn't contain key: \"{}\" of type String", key);
-  return {"Dictionary", -1, text, {{"NSLocalizedDescription", text}}};
+  return {"Dictionary", -1, text, {{std::string(platform::localizedDescriptionKey), text}}};
 }
 
 template <class T>

@@ -68,6 +68,10 @@ inline constexpr auto& boolOrThrow = valueOrThrow<bool>;
 inline constexpr auto& unixTimestampOrThrow = orThrow<unixTimestamp>;
 inline constexpr auto& unixTimestampFromNowOrThrow = orThrow<unixTimestampFromNow>;
 
+/// A keyed archive is such a dictionary too; its texts are read with `string`.
+inline constexpr auto& decodeIntegerIfPresent = int_;
+inline constexpr auto& decodeInt64IfPresent = int_;
+
 /// Throws `error` in place of the usual one.
 std::string string(const Dictionary& dictionary, std::string_view key, const Error& error);
 bool bool_(const Dictionary& dictionary, std::string_view key, bool defaultValue);
