@@ -26,6 +26,7 @@ using platform::NWEndpoint;
 using platform::setSocketOption;
 
 constexpr long mebibyte = 1 << 20;
+constexpr rlim_t usualLimit = 1024;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool canMeasureMemory = false;
@@ -64,6 +65,11 @@ void waitUntilIdle(Extension& extension) {
     std::this_thread::sleep_for(200ms);
     return Usage(extension).processorTime - before.processorTime < 2ms;
   });
+}
+
+void limitDescriptors(Extension& extension, rlim_t count) {
+  const rlimit files{count, usualLimit};
+  platform::checkSystemCall(::prlimit(extension.process().id(), RLIMIT_NOFILE, &files, nullptr), "prlimit");
 }
 
 void allowManyDescriptors() {
@@ -130,8 +136,7 @@ LAB_TEST(Faults, WithoutDescriptorsFlowsFailAndItNeitherSpinsNorStaysBroken) {
   // A flow takes two, so that between them these run out at the connect and at the accept.
   for (const long spare : {10, 11}) {
     waitUntilIdle(extension);
-    const rlimit few{static_cast<rlim_t>(Usage(extension).descriptors + spare), 1024};
-    ASSERT_EQ(::prlimit(extension.process().id(), RLIMIT_NOFILE, &few, nullptr), 0);
+    limitDescriptors(extension, Usage(extension).descriptors + spare);
     std::vector<Socket> applications;
     int failures = 0;
     for (int i = 0; i < 20; ++i) {
@@ -151,8 +156,23 @@ LAB_TEST(Faults, WithoutDescriptorsFlowsFailAndItNeitherSpinsNorStaysBroken) {
     EXPECT_EQ(routeOfTCP(server4), "eth0");
     EXPECT_EQ(routeOfDatagram(datagrams, server), "eth0");
   }
-  const rlimit enough{1024, 1024};
-  ::prlimit(extension.process().id(), RLIMIT_NOFILE, &enough, nullptr);
+  limitDescriptors(extension, usualLimit);
+}
+
+LAB_TEST(Faults, WithoutDescriptorsASocketFromBeforeTheStartDoesNotSlipPast) {
+  lab("tunnel-up narrow");
+  const Socket server = Socket::server(SOCK_DGRAM, server4);
+  const Socket application(SOCK_DGRAM, server.local());
+  ASSERT_TRUE(application.connect(server.local()));
+  Extension extension({"inclusion", {thisProgram()}});
+  waitUntilIdle(extension);
+  limitDescriptors(extension, 3);
+  application.send("in want");
+  waitUntilIdle(extension);
+  limitDescriptors(extension, usualLimit);
+  drain(server, "wg0");
+  application.send("in plenty");
+  EXPECT_EQ(interfaceOf(server.receiveFrom().sender), "wg0");
 }
 
 LAB_TEST(Faults, AReaderThatStallsHoldsUpOnlyItsOwnSenderAndLosesNothing) {
@@ -225,6 +245,19 @@ LAB_TEST(Faults, AFullVerdictQueueLetsNothingSlipPast) {
   waitUntilIdle(extension);
   drain(server, "eth0");
   EXPECT_EQ(routeOfDatagram(application, server), "eth0");
+}
+
+LAB_TEST(Faults, AStopWithoutDescriptorsStillRestoresTheNetwork) {
+  const std::string before = networkState();
+  Extension extension = claimEverything();
+  const Socket listener = Socket::server(SOCK_STREAM, server4);
+  waitUntilIdle(extension);
+  limitDescriptors(extension, Usage(extension).descriptors + 40);
+  const std::vector<Socket> applications = beginConnecting(listener.local(), 50);
+  waitUntilIdle(extension);
+  EXPECT_EQ(extension.stop(), 0);
+  lab("tunnel-down");
+  EXPECT_EQ(networkState(), before);
 }
 
 LAB_TEST(Faults, ATunnelThatFlapsLosesNoByteAndLeaksNoFlow) {

@@ -67,6 +67,15 @@ LAB_TEST(Routing, EachModeAlsoWorksWithTheOtherKindOfTunnel) {
   expectRoutes("exclusion", "/another", {{server4, 443, "wg0", "wg0"}, {server6, 443, "eth0", "eth0"}});
 }
 
+LAB_TEST(Routing, AnswersPassTheReversePathFilterThatDistributionsTurnOn) {
+  shell("sysctl -w net.ipv4.conf.all.rp_filter=2");
+  lab("tunnel-up full");
+  expectRoutes("exclusion", thisProgram(), {{server4, 443, "eth0", "eth0"}, {server4, 53, "eth0", "wg0"}});
+  lab("tunnel-down");
+  lab("tunnel-up narrow");
+  expectRoutes("inclusion", thisProgram(), {{server4, 443, "wg0", "wg0"}});
+}
+
 LAB_TEST(Routing, AProgramIsKnownByItsExecutable) {
   lab("tunnel-up full");
   const TemporaryFolder folder;
@@ -165,23 +174,28 @@ for kind in socket.SOCK_STREAM, socket.SOCK_DGRAM:
 }
 
 LAB_TEST(Routing, TheDatagramOfAProgramThatHasExitedIsDeliveredAndNeverLeaks) {
+  // The socket hooks have no room for so long a path, so once this program has gone it has no name.
+  const TemporaryFolder folder;
+  const std::string nameless = folder / std::string(250, 'n');
+  const std::string bash = installedProgram("bash");
+  std::filesystem::copy(bash, nameless);
   const Socket server = Socket::server(SOCK_DGRAM, server4, 443);
-  const std::pair<const char*, ExtensionSettings> setUps[] = {
-      {"full", {"exclusion", {"/another"}}}, {"narrow", {"inclusion", {installedProgram("bash")}}}};
-  for (const auto& [tunnel, settings] : setUps) {
-    lab(std::string("tunnel-up ") + tunnel);
-    {
-      Extension extension(settings);
-      // Held, so that each sender is gone for certain before its datagram is looked at.
-      constexpr int senders = 20;
-      extension.whileHeld([] {
-        shell("for i in $(seq " + std::to_string(senders) + "); do (echo $i >/dev/udp/" + server4 +
-              "/443); done");
-      });
-      for (int i = 0; i < senders; ++i) EXPECT_EQ(interfaceOf(server.receiveFrom().sender), "wg0") << tunnel;
-    }
-    lab("tunnel-down");
-  }
+  const auto routeOfLastWords = [&](Extension& extension, const std::string& program) {
+    extension.whileHeld([&] { Process({program, "-c", "echo >/dev/udp/" + server4 + "/443"}).wait(); });
+    return interfaceOf(server.receiveFrom().sender);
+  };
+
+  lab("tunnel-up full");
+  Extension excluding({"exclusion", {bash, nameless}});
+  EXPECT_EQ(routeOfLastWords(excluding, bash), "eth0");
+  EXPECT_EQ(routeOfLastWords(excluding, nameless), "wg0");
+  EXPECT_EQ(excluding.stop(), 0);
+
+  lab("tunnel-down");
+  lab("tunnel-up narrow");
+  Extension including({"inclusion", {nameless}});
+  EXPECT_EQ(routeOfLastWords(including, bash), "eth0");
+  EXPECT_EQ(routeOfLastWords(including, nameless), "wg0");
 }
 
 LAB_TEST(Routing, LoopbackAndInboundFlowsAreLeftAlone) {

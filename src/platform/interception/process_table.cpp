@@ -1,5 +1,6 @@
 #include "platform/interception/process_table.h"
 
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <functional>
@@ -18,13 +19,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Processes and descriptors come and go while they are listed, so errors only end the list.
+void throwIfOutOfDescriptors(std::int64_t code) {
+  if (code == EMFILE || code == ENFILE) throw Error::posix(static_cast<int>(code), "Searching /proc");
+}
+
+/// Processes and descriptors come and go while they are listed, so other errors only end the list.
 bool anyEntry(const fs::path& folder, const std::function<bool(const fs::path&)>& matches) {
   std::error_code problem;
   for (fs::directory_iterator entry(folder, problem); !problem && entry != fs::end(entry);
        entry.increment(problem)) {
     if (matches(entry->path())) return true;
   }
+  throwIfOutOfDescriptors(problem.value());
   return false;
 }
 
@@ -53,8 +59,9 @@ bool runsTunnel(pid_t pid) {
   return anyEntry(fmt::format("/proc/{}/fd", pid), [&](const fs::path& descriptor) {
     if (targetOf(descriptor) != "/dev/net/tun") return false;
     // Anyone may open that file. It counts when it is attached to a device here that is no virtual Ethernet.
-    const std::string info =
-        readFile(fmt::format("/proc/{}/fdinfo/{}", pid, descriptor.filename().string())).value_or("");
+    const auto text = readFile(fmt::format("/proc/{}/fdinfo/{}", pid, descriptor.filename().string()));
+    if (!text) throwIfOutOfDescriptors(text.error().code());
+    const std::string info = text.value_or("");
     constexpr std::string_view label = "iff:\t";
     const std::size_t at = info.find(label);
     if (at == std::string::npos) return false;

@@ -6,7 +6,8 @@
 
 #include <sys/types.h>
 
-// What /proc tells of running processes, where the socket hooks have no answer.
+// What /proc tells of running processes, where the socket hooks have no answer. The searches throw when
+// there is no descriptor to search with, since "not found" would then be a guess.
 namespace tavoro::platform {
 
 /// Empty when the process has gone.

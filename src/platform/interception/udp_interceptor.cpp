@@ -116,7 +116,9 @@ void UDPInterceptor::end(Cookie cookie) {
 
 std::optional<Mark> UDPInterceptor::judge(const Packet& packet) {
   using enum Socket::Fate;
-  Socket& socket = senderOf(packet.tuple);
+  Socket* sender = senderOf(packet.tuple);
+  if (sender == nullptr) return std::nullopt;
+  Socket& socket = *sender;
   if (socket.fate == claimed && socket.flow->deliver(packet)) return std::nullopt;
 
   // A socket that goes on sending after its flow was closed begins a new one.
@@ -131,13 +133,17 @@ std::optional<Mark> UDPInterceptor::judge(const Packet& packet) {
   return socket.fate == exempt ? Mark::exempt : Mark::none;
 }
 
-UDPInterceptor::Socket& UDPInterceptor::senderOf(const FlowTuple& tuple) {
+UDPInterceptor::Socket* UDPInterceptor::senderOf(const FlowTuple& tuple) {
   if (const auto port = senders_.find(tuple.source.port); port != senders_.end()) {
-    if (const auto known = port->second.find(tuple); known != port->second.end()) return *known->second;
+    if (const auto known = port->second.find(tuple); known != port->second.end()) return known->second;
   }
-  Socket& socket = identifySender(tuple);
-  senders_[tuple.source.port].emplace(tuple, &socket);
-  return socket;
+  try {
+    Socket& socket = identifySender(tuple);
+    senders_[tuple.source.port].emplace(tuple, &socket);
+    return &socket;
+  } catch (const Error&) {
+    return nullptr;
+  }
 }
 
 UDPInterceptor::Socket& UDPInterceptor::identifySender(const FlowTuple& tuple) {
@@ -165,10 +171,11 @@ UDPInterceptor::Socket& UDPInterceptor::identifySender(const FlowTuple& tuple) {
   }
 
   const auto& [cookie, owner] = candidates.front();
+  const bool isExempt = !sockets_.contains(cookie) && (owner.isKernel || isTunnel(owner.pid));
   const auto [entry, isNew] = sockets_.try_emplace(cookie, Socket{.owner = owner, .port = port});
   Socket& socket = entry->second;
   if (isNew && owner.isBoundToDevice) socket.fate = Socket::Fate::declined;
-  if (isNew && (owner.isKernel || isTunnel(owner.pid))) socket.fate = Socket::Fate::exempt;
+  if (isExempt) socket.fate = Socket::Fate::exempt;
   const auto isSameProgram = [&](const auto& other) {
     return other.second.executable == socket.owner.executable;
   };
@@ -190,9 +197,8 @@ bool UDPInterceptor::isTunnel(pid_t pid) {
     tunnels_.clear();
     tunnelsExpiry_ = now + std::chrono::seconds(1);
   }
-  const auto [entry, isNew] = tunnels_.try_emplace(pid);
-  if (isNew) entry->second = runsTunnel(pid);
-  return entry->second;
+  if (const auto known = tunnels_.find(pid); known != tunnels_.end()) return known->second;
+  return tunnels_.emplace(pid, runsTunnel(pid)).first->second;
 }
 
 }  // namespace tavoro::platform

@@ -57,9 +57,10 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
   void recoverFromLostEvents();
   void end(Cookie cookie);
 
-  /// The mark with which the packet goes on, or nothing when its flow has taken it.
+  /// The mark with which the packet goes on, or nothing when its flow has taken it or it is to be dropped.
   std::optional<Mark> judge(const Packet& packet);
-  Socket& senderOf(const FlowTuple& tuple);
+  /// Null when that can't be found out just now, for want of descriptors.
+  Socket* senderOf(const FlowTuple& tuple);
   Socket& identifySender(const FlowTuple& tuple);
   SocketOwner searchForOwner(const UDPSocketTable::Socket& socket);
   bool isTunnel(pid_t pid);
