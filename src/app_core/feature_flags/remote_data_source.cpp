@@ -20,10 +20,11 @@ struct FeatureFlagResponse {
   }
 };
 
-std::string currentUserID(const api::APIService& service) {
-  const auto delegate = service.authDelegate();
-  const auto credential = delegate ? delegate->credential(service.sessionUID()) : std::nullopt;
-  return credential ? credential->userID : "";
+/// The delegate may block, so this runs on a background queue.
+Task<std::string> currentUserID(std::shared_ptr<api::APIService> service) {
+  const auto delegate = service->authDelegate();
+  const auto credential = delegate ? delegate->credential(service->sessionUID()) : std::nullopt;
+  co_return credential ? credential->userID : "";
 }
 
 }  // namespace
@@ -37,7 +38,9 @@ Task<RemoteFeatureFlagsDataSourceProtocol::UserFlags> DefaultRemoteFeatureFlagsD
         answer.resume(std::move(outcome));
       });
   FeatureFlagResponse response = co_await answer.value();
-  co_return UserFlags{.featureFlags = std::move(response.toggles), .userID = currentUserID(*apiService_)};
+  const auto queue = platform::DispatchQueue::background("tavoro.featureflags_queue");
+  std::string userID = co_await platform::runOn(queue, currentUserID(apiService_));
+  co_return UserFlags{.featureFlags = std::move(response.toggles), .userID = std::move(userID)};
 }
 
 }  // namespace tavoro::app_core

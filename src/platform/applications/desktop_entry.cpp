@@ -89,7 +89,7 @@ std::vector<fs::path> desktopEntriesIn(const fs::path& folder) {
   for (fs::directory_iterator entry(folder, error); entry != fs::directory_iterator(); entry.increment(error))
     if (entry->path().extension() == ".desktop") entries.push_back(entry->path());
   if (error) throw Error::posix(error.value());
-  std::ranges::sort(entries);
+  std::ranges::sort(entries, {}, &fs::path::stem);
   return entries;
 }
 

@@ -29,7 +29,8 @@ struct InstalledApplication {
 /// folders.
 std::vector<std::filesystem::path> applicationFolders();
 
-/// The desktop entries directly in `folder`, sorted. Throws `Error` when it can't be listed.
+/// The desktop entries directly in `folder`, by name: "app" comes before its variant "app-private". Throws
+/// `Error` when it can't be listed.
 std::vector<std::filesystem::path> desktopEntriesIn(const std::filesystem::path& folder);
 
 /// Nothing for an entry that menus do not show, whose program is missing, or whose traffic could not be told

@@ -27,7 +27,7 @@ void reportIssue(std::string_view message) {
 }
 
 void reportUnimplemented(std::string_view name) {
-  reportIssue(fmt::format("Unimplemented: {}", name));
+  reportIssue(fmt::format("Unimplemented: '{}'", name));
 }
 
 IssueReporter setIssueReporter(IssueReporter reporter) {
