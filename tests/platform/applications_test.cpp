@@ -98,10 +98,10 @@ TEST_F(Applications, ALinkIsOpenedAsOneArgumentAndOnlyWithAScheme) {
   const std::string pipe = machine.path("opened");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   machine.addScript("usr/bin/xdg-open", "echo \"$# $1\" > " + pipe);
-  for (const char* text : {"", "--help", "/etc/passwd", "example.org", "https://example.org/a b"})
-    EXPECT_THROW(openURL(text), Error) << text;
+  for (const char* text : {"--help", "/etc/passwd", "example.org"})
+    EXPECT_THROW(openURL(URL::parse(text).value()), Error) << text;
 
-  openURL("https://example.org/?a=$(id);b='%20'&c");
+  openURL(URL::parse("https://example.org/?a=$(id);b='%20'&c").value());
   std::string arguments;
   std::getline(std::ifstream(pipe), arguments);
   EXPECT_EQ(arguments, "1 https://example.org/?a=$(id);b='%20'&c");

@@ -20,7 +20,7 @@ void LinkOpener::open(std::string_view text) const {
 LinkOpener LinkOpener::builtInValue() {
   return LinkOpener([](const platform::URL& url) {
     try {
-      platform::openURL(url.absoluteString());
+      platform::openURL(url);
     } catch (const Error& error) {
       log.error("{}", error.localizedDescription());
     }

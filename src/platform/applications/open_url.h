@@ -1,14 +1,11 @@
 #pragma once
 
-#include <string>
+#include "platform/url/url.h"
 
 namespace tavoro::platform {
 
-/// Whether `text` is a well-formed URL with a scheme, and so neither a file name nor an option.
-bool isAbsoluteURL(const std::string& text);
-
 /// Hands `url` to the user's application for its scheme, through `xdg-open`, and does not wait for it. Throws
-/// `Error` when it is not an absolute URL or `xdg-open` does not start.
-void openURL(const std::string& url);
+/// `Error` when that does not start, or when `url` has no scheme and could pass for a file or an option.
+void openURL(const URL& url);
 
 }  // namespace tavoro::platform
