@@ -27,6 +27,10 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr long idleConnectionLimit = 64;
 
+/// When one of a host's addresses has failed, libcurl 7.88 tries the next only once it is driven again, and
+/// asks for neither a socket nor a timer to that end.
+constexpr long longestPauseInMilliseconds = 250;
+
 /// The interest in one of libcurl's sockets. It waits on a duplicate, because libcurl closes the socket of a
 /// failed connect unannounced, and its number may be someone else's by the time we hear of it.
 struct Watch {
@@ -151,6 +155,17 @@ class AsioTransferLoop final : public TransferLoop, public std::enable_shared_fr
   void drive(curl_socket_t socket, int events) {
     int count = 0;
     curl_multi_socket_action(multi_.get(), socket, events, &count);
+    settle();
+  }
+
+  void driveAll() {
+    int count = 0;
+    CURL_IGNORE_DEPRECATION(curl_multi_socket_all(multi_.get(), &count);)
+    settle();
+  }
+
+  void settle() {
+    int count = 0;
     while (const CURLMsg* message = curl_multi_info_read(multi_.get(), &count)) {
       if (message->msg == CURLMSG_DONE) end(message->easy_handle, message->data.result);
     }
@@ -169,9 +184,11 @@ class AsioTransferLoop final : public TransferLoop, public std::enable_shared_fr
 
   // Only ever moves the timer closer: an early alarm does no harm, and most calls then never touch it.
   void armTimer() {
+    if (running_.empty()) return;
     long milliseconds = -1;
     curl_multi_timeout(multi_.get(), &milliseconds);
-    if (milliseconds < 0) return;
+    if (milliseconds < 0 || milliseconds > longestPauseInMilliseconds)
+      milliseconds = longestPauseInMilliseconds;
     const auto due = SteadyClock::now() + std::chrono::milliseconds(milliseconds);
     if (timerDue_ && *timerDue_ <= due) return;
     timerDue_ = due;
@@ -180,7 +197,7 @@ class AsioTransferLoop final : public TransferLoop, public std::enable_shared_fr
       const auto self = loop.lock();
       if (!self || cancelled) return;
       self->timerDue_.reset();
-      self->drive(CURL_SOCKET_TIMEOUT, 0);
+      self->driveAll();
     });
   }
 
