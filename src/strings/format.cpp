@@ -53,8 +53,9 @@ std::optional<std::string> siteText(std::string_view name) {
   if (name == "productSite") return address(WebSite::product);
   std::string account = address(WebSite::account);
   if (name == "accountSite") return account;
-  if (name == "accountHost") return account.substr(account.rfind('/') + 1);
-  return std::nullopt;
+  if (name != "accountHost") return std::nullopt;
+  const std::size_t schemeEnd = account.find("://");
+  return schemeEnd == account.npos ? account : account.substr(schemeEnd + 3);
 }
 
 /// Counted from 1; 0 for a number that is too large to be one.

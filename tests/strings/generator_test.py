@@ -18,6 +18,7 @@ FAULTS = [
     ('row = { counts = ["days"], text = "%#@DAYS@" }', "", "have variants"),
     ('row = { counts = ["days"], text = "%#@DAYS@", DAYS = { one = "a day" } }', "", '"other"'),
     ('row = { counts = ["days"], text = "%#@DAYS@", DAYS = { other = "%@" } }', "", 'other than "%d"'),
+    ('row = { counts = ["days"], text = "%#@DZIEŃ@", "DZIEŃ" = { other = "%d" } }', "", "starts no placeholder"),
     (GREETING, 'row = "Witaj %2$@"', "do not match"),
     (GREETING, 'wor = "Witaj %@"', "no such key"),
 ]
@@ -30,7 +31,7 @@ class GeneratorTest(unittest.TestCase):
                 files = [Path(folder, language, "Localizable.toml") for language in ("en.lproj", "pl.lproj")]
                 for file, text in zip(files, (english, polish)):
                     file.parent.mkdir()
-                    file.write_text(text)
+                    file.write_text(text, "utf-8")
                 command = [sys.executable, GENERATOR, "--bundle", folder, *files]
                 run = subprocess.run(command, capture_output=True, text=True)
                 self.assertEqual(run.returncode, 1)

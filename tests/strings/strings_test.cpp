@@ -41,8 +41,8 @@ TEST(Localizable, FillsInValuesCountsAndSites) {
 
   EXPECT_THAT(delinquentUserDescription(), EndsWith(" at https://account.tavorovpn.example/dashboard"));
   const auto scope = platform::overrideDependency<platform::MainBundleKey>(
-      {"/", std::nullopt, nlohmann::json{{"AccountSiteURL", "https://my.vpn.test"}}});
-  EXPECT_THAT(upgradeUnavailableBody(), EndsWith("please visit my.vpn.test to upgrade."));
+      {"/", std::nullopt, nlohmann::json{{"AccountSiteURL", "https://vpn.test/account/"}}});
+  EXPECT_THAT(upgradeUnavailableBody(), EndsWith("please visit vpn.test/account to upgrade."));
 }
 
 TEST(Localizable, TheEnglishTableIsWholeAndItsBoldPhrasesStandInTheirTexts) {

@@ -16,9 +16,9 @@
 // A type's own header does not need it. A record, which must be default-constructible, lists its fields once:
 //
 //     static void codingFields(auto& self, auto& field) {
-//       field("id", self.id);                        // required
-//       field("label", self.label);                  // a std::optional: may be missing or null; left out if
-//       empty field("RandomNAT", self.natType, strictNAT); // takes the default when missing or null
+//       field("id", self.id);                         // required
+//       field("label", self.label);                   // a std::optional: read and written only when present
+//       field("RandomNAT", self.natType, strictNAT);  // takes the default when missing or null
 //     }
 //
 // An enumeration with raw values (raw_value.h) is the bare raw value; so is an option set, which is a class
