@@ -29,6 +29,10 @@ add_link_options(LINKER:--as-needed)
 set(TAVORO_SANITIZE "" CACHE STRING "Sanitizers to build with, as -fsanitize takes them")
 if(TAVORO_SANITIZE)
   add_compile_options(-fsanitize=${TAVORO_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  if(TAVORO_SANITIZE MATCHES undefined)
+    # This check opens a pipe, and reports sound objects as damaged in the tests that run out of descriptors.
+    add_compile_options(-fno-sanitize=vptr)
+  endif()
   # Asio's fences only repeat an order that its mutexes already give.
   add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
   add_link_options(-fsanitize=${TAVORO_SANITIZE})

@@ -46,7 +46,7 @@ TEST(Formatters, LayOutTheFields) {
   for (const auto& [level, metadata, levelField, body] : cases) {
     const QXLogFormatter::Entry entry{level, "a | b\n", {}, metadata, date};
     EXPECT_EQ(FileLogFormatter().formatMessage(entry),
-              "2024-12-30T12:34:56.789Z | " + levelField + " | " + body);
+              fmt::format("2024-12-30T12:34:56.789Z | {} | {}", levelField, body));
     EXPECT_EQ(OSLogFormatter().formatMessage(entry), body);
   }
 }
@@ -235,7 +235,7 @@ TEST_F(LogFile, AStuckWriterHoldsUpNobodyAndDebugLinesAreShedFirst) {
   const std::string text = test::contentOf(file);
   EXPECT_NEAR(text.size(), platform::LogSpool::capacity, 1100);
   EXPECT_NEAR(text.find("x | \r\n2024-12-30T12:34:56.789Z | ERROR |  | DEBUG | \r\n"),
-              platform::LogSpool::capacity / 2, 1100);
+              platform::LogSpool::capacity / 2.0, 1100);
 }
 
 TEST(LogSpool, DeliversEachThreadsRecordsInOrderWithoutAFlush) {
