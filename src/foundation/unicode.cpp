@@ -28,7 +28,7 @@ std::vector<std::string_view> characters(std::string_view text, std::size_t limi
   }
 
   UErrorCode status = U_ZERO_ERROR;
-  const icu::LocalUTextPointer source(utext_openUTF8(nullptr, text.data(), std::ssize(text), &status));
+  const icu::LocalUTextPointer source(utext_openUTF8(nullptr, text.data(), text.size(), &status));
   const std::unique_ptr<icu::BreakIterator> boundaries(
       icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
   if (U_FAILURE(status)) platform::fatalError(u_errorName(status));

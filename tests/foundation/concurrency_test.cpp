@@ -6,6 +6,7 @@
 #include "foundation/completion_block_executor.h"
 #include "foundation/concurrent_readers.h"
 #include "foundation/expiring_value.h"
+#include "foundation/listen.h"
 #include "foundation/timeout.h"
 #include "foundation/timer_implementation.h"
 #include "foundation/typed_notification.h"

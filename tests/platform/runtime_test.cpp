@@ -1,5 +1,9 @@
-#include <gmock/gmock.h>
+#include <csignal>
 
+#include <gmock/gmock.h>
+#include <unistd.h>
+
+#include "platform/error/fatal_error.h"
 #include "platform/runtime/async_stream.h"
 #include "platform/runtime/main_queue.h"
 #include "platform/runtime/promise.h"
@@ -64,6 +68,10 @@ TEST(Runtime, AnErrorThatEscapesATaskIsReported) {
   const test::CapturedIssues issues;
   spawn([]() -> Task<void> { co_return throw Error::posix(EPIPE, "writing"); });
   EXPECT_EQ(issues.waitForFirst(), "A task ended with an error: writing: Broken pipe");
+}
+
+TEST(Runtime, AFatalErrorStopsTheProcessAlsoWithoutAStandardError) {
+  EXPECT_EXIT((::close(STDERR_FILENO), fatalError("unheard")), testing::KilledBySignal(SIGABRT), "");
 }
 
 TEST(Promise, TheFirstOutcomeDecides) {

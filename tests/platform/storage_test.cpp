@@ -66,8 +66,7 @@ TEST(PropertyList, EveryKindOfValueSurvivesBothFormats) {
                       {"numbers", {0, -1, 0.5, 4294967296, INT64_MIN, INT64_MAX}},
                       {"flags", {true, false}},
                       {"data", {json::binary({0, 255}), json::binary({})}},
-                      {"empty", {json::array(), json::object()}},
-                      {"reference", {{"CF$UID", 3}}}};
+                      {"empty", {json::array(), json::object()}}};
   for (const auto format : {PropertyListFormat::binary, PropertyListFormat::xml})
     EXPECT_EQ(parsePropertyList(serializePropertyList(value, format).value()).value().dump(), value.dump());
   EXPECT_EQ(parsePropertyList(serializePropertyList(1.0 / 3).value()).value(), 1.0 / 3);
@@ -82,6 +81,21 @@ TEST(PropertyList, RefusesWhatItWouldDamageAndWhatIsDamaged) {
   for (std::size_t length = 0; length < whole.size(); ++length)
     EXPECT_FALSE(parsePropertyList(whole.substr(0, length)).has_value()) << length;
   EXPECT_TRUE(parsePropertyList("<plist><dict><key>").error().is(PropertyListError::corrupt));
+}
+
+// Otherwise one bad byte in a file of settings would refuse every later change to it.
+TEST(PropertyList, WhateverIsReadFromDamagedBytesCanBeWrittenAgain) {
+  const json value = {{"key", {"a", "\u00e9\u0100", -1, 0.5, true, json::binary({1})}},
+                      {"\u00e9", {{"a", 1}}}};
+  for (const auto format : {PropertyListFormat::binary, PropertyListFormat::xml}) {
+    const std::string whole = serializePropertyList(value, format).value();
+    for (std::size_t at = 0; at < whole.size(); ++at) {
+      for (const char byte : {'\0', '\1', '\x80', '\xff'}) {
+        const Result<json> read = parsePropertyList(std::string(whole).replace(at, 1, 1, byte));
+        EXPECT_TRUE(!read || serializePropertyList(*read)) << at << " " << int{byte};
+      }
+    }
+  }
 }
 
 TEST(Bundle, AProgramsResourcesLieBesideItOrUnderItsPrefix) {

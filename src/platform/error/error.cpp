@@ -4,6 +4,8 @@
 
 #include <fmt/core.h>
 
+#include "platform/error/user_info_keys.h"
+
 namespace tavoro::platform {
 
 Error::Error(std::string_view domain, std::int64_t code, std::string description, UserInfo userInfo) {
@@ -27,7 +29,7 @@ Error Error::causedBy(const Error& underlying) const {
   std::string_view own = localizedDescription();
   if (own.ends_with('.')) own.remove_suffix(1);
   UserInfo info = userInfo();
-  info.insert_or_assign("NSUnderlyingError", underlying);
+  info.insert_or_assign(std::string(underlyingErrorKey), underlying);
   return {
       Error(domain(), code(), fmt::format("{}: {}", own, underlying.localizedDescription()), std::move(info)),
       fields_->typed};

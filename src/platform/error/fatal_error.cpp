@@ -1,5 +1,6 @@
 #include "platform/error/fatal_error.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <fmt/core.h>
@@ -7,7 +8,8 @@
 namespace tavoro::platform {
 
 void fatalError(std::string_view message) {
-  fmt::print(stderr, "Fatal error: {}\n", message);
+  // fmt::print would throw when nobody reads standard error any more.
+  std::fputs(fmt::format("Fatal error: {}\n", message).c_str(), stderr);
   std::abort();
 }
 

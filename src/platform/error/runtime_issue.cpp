@@ -1,5 +1,6 @@
 #include "platform/error/runtime_issue.h"
 
+#include <cstdio>
 #include <mutex>
 #include <utility>
 
@@ -12,7 +13,8 @@ std::mutex mutex;
 
 IssueReporter& installedReporter() {
   static IssueReporter reporter = [](std::string_view message) {
-    fmt::print(stderr, "Runtime issue: {}\n", message);
+    // fmt::print would throw when nobody reads standard error any more.
+    std::fputs(fmt::format("Runtime issue: {}\n", message).c_str(), stderr);
   };
   return reporter;
 }

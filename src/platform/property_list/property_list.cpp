@@ -19,7 +19,6 @@ using Node = std::unique_ptr<void, decltype([](plist_t node) { plist_free(node);
 template <class T>
 using Allocated = std::unique_ptr<T, decltype([](void* memory) { std::free(memory); })>;
 
-constexpr const char* referenceKey = "CF$UID";
 constexpr int depthLimit = 256;
 constexpr double secondsFrom1970To2001 = 978307200;
 
@@ -28,6 +27,27 @@ T scalar(plist_t node, void (*get)(plist_t, T*)) {
   T value{};
   get(node, &value);
   return value;
+}
+
+std::string serialized(plist_t node, PropertyListFormat format) {
+  char* written = nullptr;
+  std::uint32_t length = 0;
+  (format == PropertyListFormat::binary ? plist_to_bin : plist_to_xml)(node, &written, &length);
+  const Allocated<char> bytes(written);
+  if (bytes == nullptr) throw Error(PropertyListError::invalidValue);
+  return {bytes.get(), length};
+}
+
+void rejectNUL(std::string_view text) {
+  if (text.contains('\0')) throw Error(PropertyListError::corrupt);
+}
+
+std::string keyOf(plist_t item) {
+  plist_t key = plist_dict_item_get_key(item);
+  // libplist aborts when asked for a key that holds a NUL, and shows one in no other way.
+  rejectNUL(serialized(key, PropertyListFormat::xml));
+  const Allocated<char> name(scalar(key, plist_get_key_val));
+  return replacingInvalidUTF8(name.get());
 }
 
 json toJSON(plist_t node, int depth);
@@ -47,12 +67,10 @@ json dictionaryToJSON(plist_t node, int depth) {
   const Allocated<void> iterator(scalar(node, plist_dict_new_iter));
   json object = json::object();
   while (true) {
-    char* name = nullptr;
     plist_t item = nullptr;
-    plist_dict_next_item(node, iterator.get(), &name, &item);
-    const Allocated<char> key(name);
-    if (item == nullptr || key == nullptr) return object;
-    object[key.get()] = toJSON(item, depth + 1);
+    plist_dict_next_item(node, iterator.get(), nullptr, &item);
+    if (item == nullptr) return object;
+    object[keyOf(item)] = toJSON(item, depth + 1);
   }
 }
 
@@ -71,6 +89,7 @@ json toJSON(plist_t node, int depth) {
       return scalar(node, plist_get_real_val);
     case PLIST_STRING: {
       const char* text = plist_get_string_ptr(node, &length);
+      rejectNUL({text, length});
       return replacingInvalidUTF8({text, length});
     }
     case PLIST_DATA: {
@@ -83,8 +102,6 @@ json toJSON(plist_t node, int depth) {
       plist_get_date_val(node, &seconds, &microseconds);
       return secondsFrom1970To2001 + seconds + microseconds / 1e6;
     }
-    case PLIST_UID:
-      return {{referenceKey, scalar(node, plist_get_uid_val)}};
     case PLIST_ARRAY:
       return arrayToJSON(node, depth);
     case PLIST_DICT:
@@ -102,12 +119,6 @@ void require(bool representable) {
 const char* checkedText(const std::string& text) {
   require(!text.contains('\0') && isValidUTF8(text));
   return text.c_str();
-}
-
-bool isReference(const json& object) {
-  const auto index = object.find(referenceKey);
-  return object.size() == 1 && index != object.end() && index->is_number_integer() && *index >= 0 &&
-         *index <= std::numeric_limits<std::uint32_t>::max();
 }
 
 Node toNode(const json& value, int depth) {
@@ -134,7 +145,6 @@ Node toNode(const json& value, int depth) {
       return array;
     }
     case json::value_t::object: {
-      if (isReference(value)) return Node(plist_new_uid(value.front().get<std::uint64_t>()));
       Node dictionary(plist_new_dict());
       for (const auto& [name, item] : value.get_ref<const json::object_t&>()) {
         const char* key = checkedText(name);
@@ -166,13 +176,7 @@ Result<json> parsePropertyList(std::string_view bytes) try {
 }
 
 Result<std::string> serializePropertyList(const json& value, PropertyListFormat format) try {
-  const Node root = toNode(value, 0);
-  char* written = nullptr;
-  std::uint32_t length = 0;
-  (format == PropertyListFormat::binary ? plist_to_bin : plist_to_xml)(root.get(), &written, &length);
-  const Allocated<char> bytes(written);
-  require(bytes != nullptr);
-  return std::string(bytes.get(), length);
+  return serialized(toNode(value, 0).get(), format);
 } catch (const Error& error) {
   return failure(error);
 }

@@ -7,8 +7,7 @@
 
 #include "platform/error/error.h"
 
-// Property lists, held as JSON values. Data is a binary value, and a keyed archive's reference is the object
-// {"CF$UID": n}. A date reads as its seconds since 1970.
+// Property lists, held as JSON values. Data is a binary value, and a date reads as its seconds since 1970.
 namespace tavoro::platform {
 
 enum class PropertyListFormat { binary, xml };
@@ -16,7 +15,7 @@ enum class PropertyListFormat { binary, xml };
 enum class PropertyListError { corrupt, invalidValue };
 Error toError(PropertyListError error);
 
-/// Reads either format.
+/// Reads either format. Whatever it gives can be written again.
 Result<nlohmann::json> parsePropertyList(std::string_view bytes);
 
 /// Fails for what a property list can't hold: null, an integer beyond 63 bits, and a text that is not UTF-8

@@ -26,7 +26,10 @@ std::optional<UUID> UUID::parse(std::string_view text) {
   UUID id;
   std::size_t at = 0;
   for (std::uint8_t& byte : id.bytes) {
-    if (layout[at] == '-' && text[at++] != '-') return std::nullopt;
+    if (layout[at] == '-') {
+      if (text[at] != '-') return std::nullopt;
+      ++at;
+    }
     const char* digits = &text[at];
     if (std::from_chars(digits, digits + 2, byte, 16).ptr != digits + 2) return std::nullopt;
     at += 2;
