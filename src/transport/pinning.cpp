@@ -24,7 +24,7 @@ PinningValidator::PinningValidator(std::vector<PinnedDomain> domains) : domains_
       throw Error("PinningError", 0, "The pins of \"" + pinned.domain + "\" are malformed");
     pinned.domain = origin->host;
   }
-  std::ranges::stable_sort(domains_, std::greater(), [](const auto& pinned) { return pinned.domain.size(); });
+  std::ranges::sort(domains_, std::greater(), [](const auto& pinned) { return pinned.domain.size(); });
 }
 
 const PinnedDomain* PinningValidator::find(std::string_view host) const {

@@ -14,7 +14,7 @@ using nlohmann::json;
 using Kind = SessionResponseError::Kind;
 
 std::string describe(const SessionResponseError& error) {
-  const std::string cause = error.cause ? error.cause->localizedDescription() : "";
+  std::string cause = error.cause ? error.cause->localizedDescription() : "";
   if (error.kind == Kind::networkingEngineError || error.kind == Kind::configurationError) return cause;
   if (error.response && !error.response->isSuccess())
     return "The server answered with status " + std::to_string(error.response->statusCode);

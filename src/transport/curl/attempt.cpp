@@ -143,7 +143,8 @@ void Attempt::setHeaders() {
   else if (!headers.contains("Content-Type"))
     append(headers_, "Content-Type:");
   append(headers_, "Expect:");
-  for (const auto& [name, value] : headers) append(headers_, name + (value.empty() ? ";" : ": ") + value);
+  for (const auto& [name, value] : headers)
+    append(headers_, (name + (value.empty() ? ";" : ": ")).append(value));
   set(easy_, CURLOPT_HTTPHEADER, headers_.get());
 }
 
