@@ -1,3 +1,4 @@
+#include <QScreen>
 #include <QTest>
 #include <QTextDocument>
 #include <cmath>
@@ -245,6 +246,9 @@ TEST_F(ThemeWidgets, ABorderLiesAstrideTheEdgeOfTheClippedView) {
     EXPECT_THAT(pixel(50, 1), isColor(color(Context::border, Style::inverted)));
     EXPECT_THAT(pixel(50, 2), isColor(color(Context::background, Style::strong)));
     EXPECT_EQ(pixel(0, 0).alpha(), 0);
+    const QImage onScreen = window.screen()->grabWindow(window.winId()).toImage();
+    EXPECT_EQ(onScreen.pixelColor(60, 8), pixel(50, -2));
+    EXPECT_EQ(onScreen.pixelColor(60, 40), pixel(50, 30));
   }
 }
 

@@ -37,9 +37,15 @@ class Decoration final : public QGraphicsEffect {
 
  protected:
   void draw(QPainter* painter) override {
-    QPoint origin;
-    QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &origin, PadToEffectiveBoundingRect);
+    const QRect area = boundingRectFor(view_.rect()).toAlignedRect();
+    const QPoint origin = area.topLeft();
+    const double pixelRatio = painter->device()->devicePixelRatio();
+    QPixmap picture(area.size() * pixelRatio);
     if (picture.isNull()) return;
+    picture.setDevicePixelRatio(pixelRatio);
+    picture.fill(Qt::transparent);
+    // Not `sourcePixmap()`, which is blank while the view itself is being grabbed.
+    view_.render(&picture, -origin, view_.rect(), QWidget::DrawChildren);
     for (const Layer& layer : layers_) {
       QPainter layerPainter(&picture);
       layerPainter.translate(-origin);

@@ -22,6 +22,8 @@ QFont systemFont(double size, FontWeight weight) {
   font.setStyleHint(QFont::SansSerif, QFont::NoSubpixelAntialias);
   font.setHintingPreference(QFont::PreferNoHinting);
   font.setPixelSize(std::clamp(wholePoints(size), 1, 4096));
+  // The typeface runs wider than the fixed frames of the views allow for.
+  font.setLetterSpacing(QFont::AbsoluteSpacing, -0.02 * font.pixelSize());
   font.setWeight(static_cast<QFont::Weight>(weight));
   return font;
 }

@@ -47,6 +47,8 @@ void font(QWidget& view, AppTheme::Typography typography) {
 }
 
 void styled(QLabel& text, AppTheme::Style style) {
+  // Inside a button a label would take the button's role.
+  text.setForegroundRole(QPalette::WindowText);
   platform::followDisplaySettings(text, "color", [&text, style] {
     QPalette palette = text.palette();
     for (const auto role : {QPalette::WindowText, QPalette::Text})

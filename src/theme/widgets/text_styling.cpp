@@ -61,6 +61,8 @@ void style(QLineEdit& field, const std::optional<QString>& placeholder, const QF
   platform::followDisplaySettings(field, "field", [&field] {
     setColor(field, QPalette::Text, Context::text, Style::normal);
     setColor(field, QPalette::Base, Context::background, Style::weak);
+    // Qt derives the outline from this one.
+    setColor(field, QPalette::Window, Context::border, Style::weak);
     setColor(field, QPalette::PlaceholderText, Context::text, Style::hint);
   });
   field.setFont(font);
