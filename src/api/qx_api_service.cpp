@@ -131,13 +131,17 @@ void QXAPIService::acquireSessionIfNeeded(std::function<void(Result<SessionAcqui
 void QXAPIService::fetchAuthCredentials(std::function<void(AuthCredentialFetchingResult)> completion) {
   auto work = [](CallChain& chain) -> Task<AuthCredentialFetchingResult> {
     const Gate::Pass section = co_await chain.service.credentialSection.enter(chain);
-    co_return lookUpAuthCredential(chain.service);
+    try {
+      co_return lookUpAuthCredential(chain.service);
+    } catch (...) {
+      logCallError(Error::current().localizedDescription());
+      co_return NotFound();
+    }
   };
   start<AuthCredentialFetchingResult>(
       state_, work, completionQueue(),
-      [completion = std::move(completion)](Result<AuthCredentialFetchingResult> outcome) {
-        if (!outcome) logCallError(outcome.error().localizedDescription());
-        completion(outcome.value_or(NotFound()));
+      [completion = std::move(completion)](const Result<AuthCredentialFetchingResult>& outcome) {
+        completion(*outcome);
       });
 }
 
