@@ -223,7 +223,8 @@ LAB_TEST(Faults, AUDPFloodStarvesNeitherOtherFlowsNorAStop) {
 LAB_TEST(Faults, AFullVerdictQueueLetsNothingSlipPast) {
   constexpr std::size_t tooMany = platform::VerdictQueue::capacity + 100;
   allowManyDescriptors();
-  Extension extension = claimEverything();
+  lab("tunnel-up full");
+  Extension extension({"exclusion", {}, {server4}});
   const Socket listener = Socket::server(SOCK_STREAM, server4);
   const Socket server = Socket::server(SOCK_DGRAM, server4);
   const Socket application(SOCK_DGRAM, server.local());
@@ -234,15 +235,16 @@ LAB_TEST(Faults, AFullVerdictQueueLetsNothingSlipPast) {
       const platform::SocketAddress to(server.local());
       ::sendto(application.descriptor(), "", 0, MSG_DONTWAIT, &to.generic, to.size);
     }
-    beginConnecting(NWEndpoint::parse(server4, 9).value(), tooMany);
+    // These only fill the queue. They will be declined, which is quick.
+    beginConnecting(NWEndpoint::parse(otherServer4, 9).value(), tooMany);
     last = beginConnecting(listener.local(), 1);
     // Both queues have dropped packets, as the sixth and seventh columns count.
     EXPECT_EQ(shell("awk '$6 + $7 > 0' /proc/net/netfilter/nfnetlink_queue | wc -l"), "2\n");
     EXPECT_FALSE(listener.isReadable());
     EXPECT_FALSE(server.isReadable());
   });
-  acceptByTheCable(listener, 1);
   waitUntilIdle(extension);
+  acceptByTheCable(listener, 1);
   drain(server, "eth0");
   EXPECT_EQ(routeOfDatagram(application, server), "eth0");
 }
