@@ -28,10 +28,11 @@ using platform::setSocketOption;
 constexpr long mebibyte = 1 << 20;
 constexpr rlim_t usualLimit = 1024;
 
+// A sanitizer makes the extension many times slower, and its memory figures meaningless.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool canMeasureMemory = false;
+constexpr bool isSanitized = true;
 #else
-constexpr bool canMeasureMemory = true;
+constexpr bool isSanitized = false;
 #endif
 
 /// What a process holds and has used.
@@ -55,7 +56,7 @@ struct Usage {
 };
 
 void expectMemoryWithin(long growth, const Usage& before, Extension& extension) {
-  if (!canMeasureMemory) return;
+  if (isSanitized) return;
   EXPECT_LT(Usage(extension).memory - before.memory, growth);
 }
 
@@ -104,7 +105,7 @@ void drain(const Socket& server, const std::string& interface) {
 }
 
 LAB_TEST(Faults, FiveThousandConnectionsAtOnceAreRelayedAndAStopResetsThemAll) {
-  constexpr std::size_t count = 5000;
+  constexpr std::size_t count = isSanitized ? 500 : 5000;
   allowManyDescriptors();
   Extension extension = claimEverything();
   const Usage before(extension);
