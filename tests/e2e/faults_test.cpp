@@ -306,7 +306,7 @@ void expectShortFlowsToLeaveNothingBehind(int count) {
     }
   };
   const long descriptors = Usage(extension).descriptors;
-  runFlows(500);  // The log's buffers and the allocator reach their working size.
+  runFlows(isSanitized ? 0 : 500);  // The log's buffers and the allocator reach their working size.
   const Usage before(extension);
   runFlows(count);
   eventually("the descriptors to be closed", [&] { return Usage(extension).descriptors <= descriptors + 1; });
@@ -315,7 +315,7 @@ void expectShortFlowsToLeaveNothingBehind(int count) {
 }
 
 LAB_TEST(Faults, ShortFlowsLeaveNothingBehind) {
-  expectShortFlowsToLeaveNothingBehind(1000);
+  expectShortFlowsToLeaveNothingBehind(isSanitized ? 200 : 1000);
 }
 
 LAB_TEST(Faults, DISABLED_FiftyThousandShortFlowsOfEachKindLeaveNothingBehind) {
