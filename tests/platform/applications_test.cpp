@@ -57,11 +57,27 @@ TEST_F(Applications, AnEntryThatStartsNoProgramOfItsOwnIsNoApplication) {
 }
 
 TEST_F(Applications, OnlyTheExecutablesOfItsOwnFolderAreInsideAnApplication) {
-  for (const char* name :
-       {"usr/bin/plain", "usr/bin/other", "usr/lib/viewer/viewer", "usr/lib/viewer/a/.b/helper",
-        "usr/lib/viewer/libdraw.so.1", "usr/lib/toolkit/bin/designer", "usr/lib/toolkit/bin/compiler",
-        "opt/vendor/surf/engine", "opt/vendor/maps/maps", "opt/suite/bin/write", "opt/suite/libexec/sync",
-        "opt/bin/loose", "opt/bin/looser", "opt/chat/client", "home/plain/plain", "home/plain/download"})
+  for (const char* name : {"usr/bin/plain",
+                           "usr/bin/other",
+                           "usr/lib/viewer/viewer",
+                           "usr/lib/viewer/a/.b/helper",
+                           "usr/lib/viewer/libdraw.so.1",
+                           "usr/lib/toolkit/bin/designer",
+                           "usr/lib/toolkit/bin/compiler",
+                           "opt/vendor/surf/engine",
+                           "opt/vendor/maps/maps",
+                           "opt/suite/bin/write",
+                           "opt/suite/libexec/sync",
+                           "opt/bin/loose",
+                           "opt/bin/looser",
+                           "opt/chat/client",
+                           "home/plain/plain",
+                           "home/plain/download",
+                           "home/user/Desktop/chat-desktop",
+                           "home/user/Desktop/game/game",
+                           "home/user/Desktop/game/server",
+                           "usr/lib/paint/acme-paint",
+                           "usr/lib/paint/filter"})
     machine.addProgram(name);
   for (const char* name :
        {"usr/bin/viewer", "usr/bin/chat", "usr/lib/viewer/update", "opt/vendor/surf/vendor-surf"})
@@ -79,7 +95,10 @@ TEST_F(Applications, OnlyTheExecutablesOfItsOwnFolderAreInsideAnApplication) {
       {"opt/suite/bin/write", {"opt/suite/bin/write", "opt/suite/libexec/sync"}},
       {"usr/lib/toolkit/bin/designer", {"usr/lib/toolkit/bin/designer"}},
       {"opt/bin/loose", {"opt/bin/loose"}},
-      {"home/plain/plain", {"home/plain/plain"}}};
+      {"usr/lib/paint/acme-paint", {"usr/lib/paint/acme-paint", "usr/lib/paint/filter"}},
+      {"home/plain/plain", {"home/plain/plain"}},
+      {"home/user/Desktop/chat-desktop", {"home/user/Desktop/chat-desktop"}},
+      {"home/user/Desktop/game/game", {"home/user/Desktop/game/game", "home/user/Desktop/game/server"}}};
   for (const auto& [program, selected] : cases) EXPECT_EQ(selectedBy(machine.path(program)), selected);
 }
 

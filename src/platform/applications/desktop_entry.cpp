@@ -1,11 +1,10 @@
 #include "platform/applications/desktop_entry.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <sstream>
 
 #include "platform/applications/executable.h"
 #include "platform/applications/private_folder.h"
+#include "platform/files/folders.h"
 #include "platform/glib/handles.h"
 
 namespace tavoro::platform {
@@ -43,11 +42,6 @@ class EntryFile {
   glib::Handle<GKeyFile, g_key_file_unref> keys_{g_key_file_new()};
 };
 
-std::string environmentValue(const char* name, std::string fallback) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? value : std::move(fallback);
-}
-
 /// No process ever has a script for its executable, so a wrapper stands for the program of its name.
 std::optional<fs::path> identifyingFile(const LaunchedProgram& program,
                                         const std::vector<fs::path>& folders) {
@@ -74,12 +68,8 @@ std::vector<fs::path> InstalledApplication::nestedExecutables() const {
 }
 
 std::vector<fs::path> applicationFolders() {
-  std::istringstream dataFolders(
-      environmentValue("XDG_DATA_HOME", environmentValue("HOME", "") + "/.local/share") + ":" +
-      environmentValue("XDG_DATA_DIRS", "/usr/local/share:/usr/share"));
-  std::vector<fs::path> folders;
-  for (std::string folder; std::getline(dataFolders, folder, ':');)
-    if (folder.starts_with('/')) folders.push_back(fs::path(folder) / "applications");
+  std::vector<fs::path> folders = dataFolders();
+  for (fs::path& folder : folders) folder /= "applications";
   return folders;
 }
 

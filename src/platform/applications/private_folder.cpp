@@ -37,13 +37,21 @@ std::vector<std::string> lowerCaseWords(const std::string& name) {
   return words;
 }
 
-/// "Viewer-2.1" is named for "acme-viewer".
+bool isAmongPackages(const fs::path& folder) {
+  return std::ranges::find_first_of(folder, packageContainers) != folder.end();
+}
+
+/// "Viewer-2.1" is named for "viewer-bin", and among packages for "acme-viewer" too. Elsewhere a later word
+/// is a coincidence: "Desktop" does not belong to the "chat-desktop" that lies there.
 bool isNamedFor(const fs::path& folder, const LaunchedProgram& program) {
   const std::vector<std::string> folderWords = lowerCaseWords(folder.filename());
-  const std::vector<std::string> programWords =
-      lowerCaseWords(program.name + " " + program.file.filename().string());
-  return !isShared(folder) && !folderWords.empty() &&
-         std::ranges::count(programWords, folderWords.front()) > 0;
+  if (isShared(folder) || folderWords.empty()) return false;
+  const auto matches = [&](const std::string& name) {
+    const std::vector<std::string> words = lowerCaseWords(name);
+    const auto match = std::ranges::find(words, folderWords.front());
+    return match != words.end() && (match == words.begin() || isAmongPackages(folder));
+  };
+  return matches(program.name) || matches(program.file.filename());
 }
 
 std::optional<fs::path> enclosingFolder(const LaunchedProgram& program) {
