@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 #include <variant>
+#include <vector>
 
 #include <boost/container_hash/hash.hpp>
 
@@ -11,7 +12,7 @@
 namespace tavoro::domain {
 
 /// Works out a `hashValue()`. A record is hashed by its `codingFields`, so that no field can be forgotten. Of
-/// a case without them, the payload is its `value` or its `transport`.
+/// a case without them, the payload is its `value`, its `transport` or its `stringValue`.
 class Hasher {
  public:
   template <class T>
@@ -35,6 +36,8 @@ class Hasher {
       feed(value.value);
     } else if constexpr (requires { value.transport; }) {
       feed(value.transport);
+    } else if constexpr (requires { value.stringValue; }) {
+      feed(value.stringValue);
     } else if constexpr (!std::is_empty_v<T>) {
       boost::hash_combine(seed_, value);
     }
@@ -49,6 +52,12 @@ class Hasher {
   template <class T>
   void feed(const std::set<T>& members) {
     for (const T& member : members) feed(member);
+  }
+
+  template <class T>
+  void feed(const std::vector<T>& elements) {
+    feed(elements.size());
+    for (const T& element : elements) feed(element);
   }
 
   void feed(platform::Date date) { feed(date.time_since_epoch().count()); }

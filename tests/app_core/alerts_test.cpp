@@ -71,7 +71,7 @@ TEST_F(Alerts, ButtonsRunTheirOwnHandlersAndAnnounceAChangeOfSettingsFirst) {
       {pressAll(LocationNotAvailableAlert()), "OK cancel none; "},
       {pressAll(LocationNotAvailableAlert("Work", nullptr, no)), "OK cancel no;  no"},
       {pressAll(SystemExtensionTourAlert(SystemExtensionTourAlert::FirstAppLaunch(), no)), " no"},
-      {pressAll(UpgradeUnavailableAlert({}, "https://example.org/")),
+      {pressAll(UpgradeUnavailableAlert({}, platform::URL::parse("https://example.org/"))),
        "Account confirmative https://example.org/; Cancel cancel none; "},
       {pressAll(UpgradeUnavailableAlert()),
        "Account confirmative " + urlString(domain::VPNLink::accountDashboard) + "; Cancel cancel none; "}};

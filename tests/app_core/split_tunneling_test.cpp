@@ -156,6 +156,8 @@ TEST_F(SplitTunneling, ABurstOfEditsIsScannedOnceItHasSettled) {
   scanner->startObservation();
   scanner->startObservation();
   settle(2);
+  // Or the scanner could come to this debounce only after the next edit, and scan that.
+  test::run(scanner->waitForScanToComplete());
   select(shared_keys::exclusionActivated(), {"passing"});
   clock->waitForAlarms(1);
   clock->advance(500ms);

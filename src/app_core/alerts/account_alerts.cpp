@@ -14,7 +14,7 @@ std::string deviceLimitMessage(std::int64_t accountTier) {
          Localizable::maximumDevicePlanLimitPart2(devicesOfPlusPlan);
 }
 
-AlertHandler openingAccountPage(const std::optional<std::string>& url) {
+AlertHandler openingAccountPage(const std::optional<platform::URL>& url) {
   return [url] {
     const LinkOpener linkOpener = platform::dependency<LinkOpener>();
     url ? linkOpener.open(*url) : linkOpener.open(domain::VPNLink::accountDashboard);
@@ -31,7 +31,8 @@ UserAccountUpdateAlert::UserAccountUpdateAlert(std::string title, std::string me
                    .isError = false}),
       reconnectInfo(std::move(info)) {}
 
-UpgradeUnavailableAlert::UpgradeUnavailableAlert(const Text& message, const Text& accountDashboardURL)
+UpgradeUnavailableAlert::UpgradeUnavailableAlert(const Text& message,
+                                                 const std::optional<platform::URL>& accountDashboardURL)
     : SystemAlert({.title = Localizable::upgradeUnavailableTitle(),
                    .message = message.value_or(Localizable::upgradeUnavailableBody()),
                    .actions = {confirmative(Localizable::account(), openingAccountPage(accountDashboardURL)),

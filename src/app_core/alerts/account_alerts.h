@@ -4,6 +4,7 @@
 #include "domain/no_connections_available_mode.h"
 #include "platform/error/error.h"
 #include "platform/system/system_version.h"
+#include "platform/url/url.h"
 #include "strings/localizable.h"
 
 // The alerts about the account, its plan and signing in.
@@ -28,7 +29,7 @@ struct AccountDeletionWarningAlert : SystemAlert {
 
 struct UpgradeUnavailableAlert : SystemAlert {
   explicit UpgradeUnavailableAlert(const Text& message = std::nullopt,
-                                   const Text& accountDashboardURL = std::nullopt);
+                                   const std::optional<platform::URL>& accountDashboardURL = std::nullopt);
 };
 
 struct UpgradeCreateAccountAlert : SystemAlert {

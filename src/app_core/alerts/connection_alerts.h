@@ -48,6 +48,8 @@ struct MaintenanceAlert : SystemAlert {
 
   /// Every server of a country (true), every server (false), or a single one (nothing).
   explicit MaintenanceAlert(std::optional<bool> forSpecificCountry);
+  /// A bare name would pass for `true`.
+  explicit MaintenanceAlert(const char*) = delete;
 
   const MaintenanceAlertType type = MaintenanceAlertType::alert;
 };

@@ -1,7 +1,5 @@
 #include "app_core/alerts/system_alert.h"
 
-#include <boost/core/demangle.hpp>
-
 #include "domain/app_event.h"
 #include "domain/user_initiated_vpn_change.h"
 #include "strings/localizable.h"
@@ -39,11 +37,6 @@ AlertHandler SystemAlert::reconnecting(AlertHandler handler) {
     post(domain::AppEvent::userInitiatedVPNChange, Change{Change::SettingsChange{}});
     if (handler) handler();
   };
-}
-
-std::string SystemAlert::unqualifiedName(const std::type_info& type) {
-  const std::string name = boost::core::demangle(type.name());
-  return name.substr(name.rfind(':') + 1);
 }
 
 }  // namespace tavoro::app_core

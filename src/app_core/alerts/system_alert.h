@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/type_name.h"
+
 namespace tavoro::app_core {
 
 /// Where one is optional, a null handler is its absence.
@@ -41,10 +43,10 @@ class SystemAlert {
   bool isError() const { return isError_; }
 
   /// The unqualified name of this object's own class, or of `Alert`.
-  std::string className() const { return unqualifiedName(typeid(*this)); }
+  std::string className() const { return foundation::unqualifiedName(typeid(*this)); }
   template <class Alert>
   static std::string className() {
-    return unqualifiedName(typeid(Alert));
+    return foundation::unqualifiedName(typeid(Alert));
   }
 
   /// In display order.
@@ -79,8 +81,6 @@ class SystemAlert {
   static AlertHandler reconnecting(AlertHandler handler);
 
  private:
-  static std::string unqualifiedName(const std::type_info& type);
-
   Text title_;
   Text message_;
   bool isError_;

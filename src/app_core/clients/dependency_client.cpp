@@ -1,7 +1,6 @@
 #include "app_core/clients/dependency_client.h"
 
-#include <boost/core/demangle.hpp>
-
+#include "foundation/type_name.h"
 #include "platform/error/runtime_issue.h"
 
 namespace tavoro::app_core {
@@ -16,7 +15,7 @@ void failAsUnimplemented(std::string_view client, std::string_view endpoint) {
 }
 
 void reportMissingLiveValue(const std::type_info& key) {
-  platform::reportIssue("No live value is registered for " + boost::core::demangle(key.name()));
+  platform::reportIssue("No live value is registered for " + foundation::unqualifiedName(key));
 }
 
 }  // namespace tavoro::app_core

@@ -2,21 +2,12 @@
 
 #include <algorithm>
 
-#include <boost/container_hash/hash.hpp>
-
+#include "domain/hasher.h"
 #include "platform/coding/coding.h"
 
 namespace tavoro::app_core {
-namespace {
 
-template <class... Fields>
-std::size_t hashOf(const Fields&... fields) {
-  std::size_t seed = 0;
-  (boost::hash_combine(seed, std::hash<Fields>()(fields)), ...);
-  return seed;
-}
-
-}  // namespace
+using domain::Hasher;
 
 FeatureFlagVariantPayloadValue FeatureFlagVariantPayloadValue::decode(const platform::Decoder& decoder) {
   if (!decoder.isString())
@@ -29,21 +20,19 @@ void FeatureFlagVariantPayloadValue::encode(const platform::Encoder& encoder) co
 }
 
 std::size_t FeatureFlagVariantPayload::hashValue() const {
-  return hashOf(type, value);
+  return Hasher::hash(*this);
 }
 
 std::size_t FeatureFlagVariant::hashValue() const {
-  return hashOf(name, enabled, payload);
+  return Hasher::hash(*this);
 }
 
 std::size_t FeatureFlag::hashValue() const {
-  return hashOf(name, enabled, variant);
+  return Hasher::hash(*this);
 }
 
 std::size_t FeatureFlags::hashValue() const {
-  std::size_t hash = flags.size();
-  for (const FeatureFlag& flag : flags) hash = hashOf(hash, flag);
-  return hash;
+  return Hasher::hash(*this);
 }
 
 std::optional<FeatureFlag> FeatureFlags::find(std::string_view name) const {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "domain/hashable.h"
+
 namespace tavoro::app_core {
 
 /// An application as split tunnelling sees it. Only its identifier counts for equality and hashing.
@@ -23,6 +25,7 @@ struct FerroliteApp {
   std::string icon() const;
 
   bool operator==(const FerroliteApp& other) const { return id() == other.id(); }
+  std::size_t hashValue() const { return std::hash<std::string>()(id()); }
 
   static void codingFields(auto& self, auto& field) {
     field("bundleIdentifier", self.bundleIdentifier);
@@ -31,10 +34,3 @@ struct FerroliteApp {
 };
 
 }  // namespace tavoro::app_core
-
-template <>
-struct std::hash<tavoro::app_core::FerroliteApp> {
-  std::size_t operator()(const tavoro::app_core::FerroliteApp& app) const noexcept {
-    return std::hash<std::string>()(app.id());
-  }
-};

@@ -42,6 +42,7 @@ Task<void> scan(std::vector<FerroliteApp> apps) {
 
   ChildBundles found;
   std::vector<TaskHandle> walks;
+  walks.reserve(apps.size());
   for (const FerroliteApp& app : apps) {
     walks.push_back(platform::spawn(platform::DispatchQueue::background("tavoro.mac.ferrolite_scanner.walk"),
                                     [&app, &bundle = found[app.bundleIdentifier]]() -> Task<void> {
