@@ -32,7 +32,7 @@ NWPathStatusKey::Value NWPathStatusKey::liveValue() {
 }
 
 NWPathStatusKey::Value NWPathStatusKey::testValue() {
-  return [] { return AsyncStream<Status>([]() -> Task<std::optional<Status>> { co_return std::nullopt; }); };
+  return AsyncStream<Status>::finished;
 }
 
 }  // namespace tavoro::ferrolite

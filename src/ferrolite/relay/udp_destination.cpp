@@ -35,7 +35,10 @@ void UDPDestination::start() {
 void UDPDestination::enqueue(Data datagram) {
   const std::size_t size = channelSize_ + datagram.size() + datagramOverhead;
   if (hasEnded_ || size > channelCapacity) return;
-  if (channel_.empty()) channelChanged_.set();
+  if (channel_.empty()) {
+    lastUse_ = std::chrono::steady_clock::now();
+    channelChanged_.set();
+  }
   channel_.push_back(std::move(datagram));
   channelSize_ = size;
 }
@@ -130,6 +133,7 @@ Task<void> UDPDestination::handleReceiving() {
       log.error("Error receiving from {}: {}", name_, messages.error().localizedDescription());
       break;
     }
+    lastUse_ = std::chrono::steady_clock::now();
     std::vector<platform::Datagram> answers;
     answers.reserve(messages->size());
     for (Data& message : *messages) answers.push_back({std::move(message), connection_.nwEndpoint()});

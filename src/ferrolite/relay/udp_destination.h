@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -40,6 +41,9 @@ class UDPDestination : public std::enable_shared_from_this<UDPDestination> {
   bool hasUnsentDatagrams() const { return isSending_ || !channel_.empty(); }
   bool hasForwardingTasks() const { return hasForwardingTasks_; }
 
+  /// When a datagram last came to it, from either side.
+  std::chrono::steady_clock::time_point lastUse() const { return lastUse_; }
+
  private:
   Task<void> handleConnectionLifecycle();
 
@@ -58,6 +62,7 @@ class UDPDestination : public std::enable_shared_from_this<UDPDestination> {
   std::size_t channelSize_ = 0;
   platform::Event channelChanged_;
   platform::Event allSent_;
+  std::chrono::steady_clock::time_point lastUse_;
   bool isSending_ = false;
   bool hasForwardingTasks_ = false;
   bool hasEnded_ = false;

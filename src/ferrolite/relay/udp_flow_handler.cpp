@@ -95,6 +95,7 @@ Task<void> UDPFlowHandler::linger() {
 
 UDPDestination& UDPFlowHandler::ensureConnectionTask(const NWEndpoint& endpoint) {
   if (const auto known = destinations_.find(endpoint); known != destinations_.end()) return *known->second;
+  if (destinations_.size() == mostOpenDestinations) closeIdlestDestinations();
   const std::optional<NWInterface> interface = requiredInterface(endpoint);
   const auto destination = std::make_shared<UDPDestination>(udpFlow_, endpoint, interface, queue_);
   log.debug("Using {} interface for {}", interface ? interface->name : "default", destination->name());
@@ -102,6 +103,16 @@ UDPDestination& UDPFlowHandler::ensureConnectionTask(const NWEndpoint& endpoint)
   destination->start();
   log.debug("Started connection lifecycle task for {}", destination->name());
   return *destination;
+}
+
+void UDPFlowHandler::closeIdlestDestinations() {
+  std::vector<std::pair<std::chrono::steady_clock::time_point, NWEndpoint>> uses;
+  uses.reserve(destinations_.size());
+  for (const auto& [endpoint, destination] : destinations_)
+    uses.emplace_back(destination->lastUse(), endpoint);
+  std::ranges::sort(uses);
+  uses.resize(mostOpenDestinations / 16);
+  for (const auto& [lastUse, endpoint] : uses) destinations_.extract(endpoint).mapped()->cancel();
 }
 
 void UDPFlowHandler::cleanup() {

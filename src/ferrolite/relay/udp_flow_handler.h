@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,10 @@ class UDPFlowHandler final : public FlowHandler, public std::enable_shared_from_
   /// How long datagrams may still wait for their connections after the application has closed its socket.
   static constexpr std::chrono::seconds lingerTime{1};
 
+  /// Each destination takes one of the machine's UDP ports, and a peer-to-peer program would in time take
+  /// them all. At this many the idlest are closed, to be set up again if they are sent to.
+  static constexpr std::size_t mostOpenDestinations = 4096;
+
   UDPFlowHandler(std::shared_ptr<platform::NEAppProxyUDPFlow> udpFlow, platform::NWInterface targetInterface,
                  platform::NWInterface vpnInterface, std::shared_ptr<const StringSet> dnsServers,
                  EndpointForwardingMode endpointForwardingMode);
@@ -49,6 +54,7 @@ class UDPFlowHandler final : public FlowHandler, public std::enable_shared_from_
   Task<void> forwardDatagrams();
   Task<void> linger();
   UDPDestination& ensureConnectionTask(const platform::NWEndpoint& endpoint);
+  void closeIdlestDestinations();
   void cleanup();
 
   const std::shared_ptr<platform::NEAppProxyUDPFlow> udpFlow_;

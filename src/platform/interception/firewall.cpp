@@ -18,6 +18,9 @@ namespace {
 // wg-quick drops packets for the tunnel's address that arrive by another interface, as what we send to an
 // application does. `veil` and `unveil` carry just those past its rule by inverting one byte of their
 // address.
+//
+// `contain` holds in what is meant for loopback but has been routed elsewhere: past a rule that is not yet
+// first again, or to an application whose address the machine has lost.
 constexpr std::string_view table = R"(
 table inet tavorovpn {{
   chain untrack {{
@@ -50,7 +53,9 @@ table inet tavorovpn {{
   }}
   chain contain {{
     type filter hook postrouting priority mangle
-    meta mark {claimed} oif != lo drop
+    oif lo return
+    meta mark {{ {claimed}, {answer} }} drop
+    ct mark {claimed} drop
   }}
   chain veil {{
     type filter hook prerouting priority raw - 1

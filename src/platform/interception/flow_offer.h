@@ -7,7 +7,13 @@
 
 namespace tavoro::platform {
 
-/// Offers a new flow to the provider, and says whether it was claimed.
-using FlowOffer = std::function<bool(std::shared_ptr<NEAppProxyFlow>)>;
+/// How new flows are offered to the provider. Safe from any thread.
+struct FlowOffer {
+  /// Offers the flow, and says whether it was claimed.
+  std::function<bool(std::shared_ptr<NEAppProxyFlow>)> isClaimed;
+
+  /// Until its start has completed, the provider declines flows that it would otherwise claim.
+  std::function<bool()> hasProviderStarted;
+};
 
 }  // namespace tavoro::platform

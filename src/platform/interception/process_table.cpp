@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 #include <fmt/core.h>
 #include <net/if.h>
@@ -24,10 +25,11 @@ void throwIfOutOfDescriptors(std::int64_t code) {
 }
 
 /// Processes and descriptors come and go while they are listed, so other errors only end the list.
-bool anyEntry(const fs::path& folder, const std::function<bool(const fs::path&)>& matches) {
+bool anyEntry(const fs::path& folder, const std::function<bool(const fs::path&)>& matches,
+              std::size_t limit = std::numeric_limits<std::size_t>::max()) {
   std::error_code problem;
-  for (fs::directory_iterator entry(folder, problem); !problem && entry != fs::end(entry);
-       entry.increment(problem)) {
+  for (fs::directory_iterator entry(folder, problem); !problem && entry != fs::end(entry) && limit > 0;
+       entry.increment(problem), --limit) {
     if (matches(entry->path())) return true;
   }
   throwIfOutOfDescriptors(problem.value());
@@ -56,7 +58,7 @@ std::string executableOf(pid_t pid) {
 }
 
 bool runsTunnel(pid_t pid) {
-  return anyEntry(fmt::format("/proc/{}/fd", pid), [&](const fs::path& descriptor) {
+  const auto isTunnel = [&](const fs::path& descriptor) {
     if (targetOf(descriptor) != "/dev/net/tun") return false;
     // Anyone may open that file. It counts when it is attached to a device here that is no virtual Ethernet.
     const auto text = readFile(fmt::format("/proc/{}/fdinfo/{}", pid, descriptor.filename().string()));
@@ -67,7 +69,10 @@ bool runsTunnel(pid_t pid) {
     if (at == std::string::npos) return false;
     const std::size_t start = at + label.size();
     return isTunnelDevice(info.substr(start, info.find('\n', start) - start));
-  });
+  };
+  // Every flow waits while this looks, and a tunnel opens its device early.
+  constexpr std::size_t lowestDescriptors = 512;
+  return anyEntry(fmt::format("/proc/{}/fd", pid), isTunnel, lowestDescriptors);
 }
 
 std::optional<pid_t> holderOfSocket(std::uint32_t inode) {

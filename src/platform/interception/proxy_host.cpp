@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -47,12 +48,7 @@ std::vector<TransportProtocol> interceptedProtocols(const NETransparentProxyNetw
 }
 
 /// Carries out the changes one after another, and stops intercepting after the last.
-Task<void> applySettings(AsyncStream<SettingsChange> changes,
-                         std::weak_ptr<NETransparentProxyProvider> provider) {
-  const FlowOffer offer = [provider](std::shared_ptr<NEAppProxyFlow> flow) {
-    const auto alive = provider.lock();
-    return alive && alive->handleNewFlow(std::move(flow));
-  };
+Task<void> applySettings(AsyncStream<SettingsChange> changes, FlowOffer offer) {
   Interceptor interceptor;
   for (auto change = co_await changes.next(); change; change = co_await changes.next()) {
     co_await interceptor.stop();
@@ -74,14 +70,21 @@ Task<void> host(std::shared_ptr<const NEVPNProtocol> configuration, ProviderFact
     if (!requests.yield({settings, completion})) completion(Error::posix(ECANCELED));
   };
   const auto provider = makeProvider({std::move(configuration), setSettings});
+  const auto hasStarted = std::make_shared<std::atomic<bool>>(false);
+  const auto isClaimed = [weakProvider = std::weak_ptr(provider)](std::shared_ptr<NEAppProxyFlow> flow) {
+    const auto alive = weakProvider.lock();
+    return alive && alive->handleNewFlow(std::move(flow));
+  };
+  const FlowOffer offer{isClaimed, [hasStarted] { return hasStarted->load(); }};
   const TaskHandle applying = spawn(DispatchQueue::background("tavorovpn.interception"),
-                                    [&] { return applySettings(std::move(changes.first), provider); });
+                                    [&] { return applySettings(std::move(changes.first), offer); });
 
-  provider->startProxy([end, systemLog = dependency<SystemLogKey>()](std::optional<Error> error) {
+  provider->startProxy([end, hasStarted, systemLog = dependency<SystemLogKey>()](std::optional<Error> error) {
     if (error) {
       end.resume(failure(*error));
       return;
     }
+    *hasStarted = true;
     systemLog->holdStandardError(false);
     ::sd_notify(0, "READY=1");
   });

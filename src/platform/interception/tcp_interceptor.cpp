@@ -8,6 +8,10 @@ namespace {
 /// An application that gave up while its SYN was held never completes the handshake, and nothing says so.
 constexpr std::chrono::seconds handshakePatience{5};
 
+/// A held SYN takes a place in the queue for minutes when its server is silent, and a full queue stops every
+/// new connection of the machine. Beyond this many, a flow waits for the application to repeat its SYN.
+constexpr std::size_t mostHeldPackets = VerdictQueue::capacity / 2;
+
 }  // namespace
 
 TCPInterceptor::TCPInterceptor(const std::vector<int>& families, std::shared_ptr<const SocketOwners> owners,
@@ -57,12 +61,11 @@ Task<void> TCPInterceptor::readPackets() {
 void TCPInterceptor::judge(std::uint32_t id, const Packet& syn) {
   if (const auto known = pending_.find(syn.tuple); known != pending_.end()) {
     Pending& flow = known->second;
-    if (flow.sequenceNumber == syn.sequenceNumber) {
-      if (flow.accepted) return packets_.pass(id, Mark::claimed);
-      // The newer SYN is held, since the kernel drops what is queued whenever an interface goes down.
-      return packets_.drop(*std::exchange(flow.heldPacket, id));
-    }
-    if (flow.heldPacket) packets_.drop(*std::exchange(flow.heldPacket, std::nullopt));
+    // The newer SYN is the one to hold, since the kernel drops what is queued whenever an interface goes
+    // down.
+    if (const auto older = takeHeldPacket(flow)) packets_.drop(*older);
+    if (flow.sequenceNumber == syn.sequenceNumber)
+      return flow.accepted ? packets_.pass(id, Mark::claimed) : hold(id, flow);
     abandon(known, ECONNABORTED);
   }
 
@@ -71,12 +74,23 @@ void TCPInterceptor::judge(std::uint32_t id, const Packet& syn) {
   const auto flow =
       std::make_shared<TCPFlow>(NEFlowMetaData{std::move(owner.executable)},
                                 TCPFlow::Attempt{syn.tuple, syn.sequenceNumber}, shared_from_this());
-  if (offer_(flow)) {
-    pending_.emplace(syn.tuple, Pending{syn.sequenceNumber, id});
+  if (offer_.isClaimed(flow)) {
+    hold(id, pending_.emplace(syn.tuple, Pending{syn.sequenceNumber}).first->second);
   } else {
     flow->disown();
     packets_.pass(id);
   }
+}
+
+void TCPInterceptor::hold(std::uint32_t id, Pending& flow) {
+  if (heldCount_ == mostHeldPackets) return packets_.drop(id);
+  flow.heldPacket = id;
+  ++heldCount_;
+}
+
+std::optional<std::uint32_t> TCPInterceptor::takeHeldPacket(Pending& flow) {
+  if (flow.heldPacket) --heldCount_;
+  return std::exchange(flow.heldPacket, std::nullopt);
 }
 
 void TCPInterceptor::admit(const TCPFlow::Attempt& attempt, Promise<WatchedDescriptor> accepted) {
@@ -87,7 +101,7 @@ void TCPInterceptor::admit(const TCPFlow::Attempt& attempt, Promise<WatchedDescr
       return;
     }
     flow->second.accepted = accepted;
-    packets_.pass(*std::exchange(flow->second.heldPacket, std::nullopt), Mark::claimed);
+    if (const auto syn = takeHeldPacket(flow->second)) packets_.pass(*syn, Mark::claimed);
     packets_.flush();
     watchForOverdueFlows();
   });
@@ -117,7 +131,7 @@ TCPInterceptor::PendingFlows::iterator TCPInterceptor::find(const TCPFlow::Attem
 }
 
 TCPInterceptor::PendingFlows::iterator TCPInterceptor::abandon(PendingFlows::iterator flow, int reason) {
-  if (flow->second.heldPacket) packets_.pass(*flow->second.heldPacket, Mark::refused);
+  if (const auto syn = takeHeldPacket(flow->second)) packets_.pass(*syn, Mark::refused);
   packets_.flush();
   if (flow->second.accepted) flow->second.accepted->resume(failure(Error::posix(reason)));
   return pending_.erase(flow);

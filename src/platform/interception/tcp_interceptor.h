@@ -48,6 +48,8 @@ class TCPInterceptor : public std::enable_shared_from_this<TCPInterceptor> {
   Task<void> readPackets();
   Task<void> acceptConnections(TransparentListener& listener);
   void judge(std::uint32_t id, const Packet& syn);
+  void hold(std::uint32_t id, Pending& flow);
+  std::optional<std::uint32_t> takeHeldPacket(Pending& flow);
   PendingFlows::iterator find(const TCPFlow::Attempt& attempt);
   PendingFlows::iterator abandon(PendingFlows::iterator flow, int reason);
   void watchForOverdueFlows();
@@ -58,6 +60,7 @@ class TCPInterceptor : public std::enable_shared_from_this<TCPInterceptor> {
   VerdictQueue packets_{tcpQueueNumber};
   std::list<TransparentListener> listeners_;
   PendingFlows pending_;
+  std::size_t heldCount_ = 0;
   bool isWatching_ = false;
   OpenSockets openSockets_;
 };

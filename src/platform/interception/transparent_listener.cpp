@@ -1,9 +1,13 @@
 #include "platform/interception/transparent_listener.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 
+#include <netinet/tcp.h>
 #include <sys/eventfd.h>
 
+#include "platform/files/files.h"
 #include "platform/network/socket_address.h"
 #include "platform/network/stream_socket.h"
 
@@ -17,6 +21,18 @@ FileDescriptor makeSpare() {
   return FileDescriptor(::eventfd(0, EFD_CLOEXEC));
 }
 
+/// The kernel stops tracking a silent connection, after only a minute when one side has finished. The
+/// application's packets would then take their normal route, so probes over loopback break the silence.
+void keepConnectionsTracked(int listener) {
+  const std::string setting =
+      readFile("/proc/sys/net/netfilter/nf_conntrack_tcp_timeout_close_wait").value_or("");
+  int seconds = 60;
+  std::from_chars(setting.data(), setting.data() + setting.size(), seconds);
+  setSocketOption(listener, SOL_SOCKET, SO_KEEPALIVE, 1);
+  for (const int option : {TCP_KEEPIDLE, TCP_KEEPINTVL})
+    setSocketOption(listener, IPPROTO_TCP, option, std::clamp(seconds / 2, 1, 30));
+}
+
 }  // namespace
 
 TransparentListener::TransparentListener(int family) : spare_(makeSpare()) {
@@ -25,6 +41,7 @@ TransparentListener::TransparentListener(int family) : spare_(makeSpare()) {
       checkSystemCall(::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0), context));
   checkSystemCall(setSocketOption(socket.get(), SOL_IP, IP_TRANSPARENT, 1), context);
   StreamSocket::configure(socket.get());
+  keepConnectionsTracked(socket.get());
   SocketAddress address(*NWEndpoint::parse(family == AF_INET ? "127.0.0.1" : "::1", 0));
   checkSystemCall(::bind(socket.get(), &address.generic, address.size), context);
   checkSystemCall(::listen(socket.get(), backlog), context);

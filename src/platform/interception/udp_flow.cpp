@@ -6,6 +6,7 @@ namespace tavoro::platform {
 namespace {
 
 constexpr std::size_t mostUnread = 2 * 1024 * 1024;
+constexpr std::size_t mostSources = 16384;
 
 }  // namespace
 
@@ -17,11 +18,16 @@ bool UDPFlow::deliver(const Packet& packet) {
   const std::lock_guard lock(mutex_);
   if (isReadClosed_) return false;
   if (unreadSize_ >= mostUnread) return true;
-  sources_.insert_or_assign(packet.tuple.destination, packet.tuple.source);
+  noteSource(packet.tuple);
   unread_.push_back({Data(packet.payload.begin(), packet.payload.end()), packet.tuple.destination});
   unreadSize_ += sizeof(Datagram) + packet.payload.size();
   changed_.set();
   return true;
+}
+
+void UDPFlow::noteSource(const FlowTuple& tuple) {
+  if (sources_.size() == mostSources) olderSources_ = std::exchange(sources_, {});
+  sources_.insert_or_assign(tuple.destination, tuple.source);
 }
 
 void UDPFlow::finish() {
@@ -53,10 +59,13 @@ Task<Result<std::vector<Datagram>>> UDPFlow::readDatagrams() {
 
 std::optional<NWEndpoint> UDPFlow::applicationFor(const NWEndpoint& sender) {
   const std::lock_guard lock(mutex_);
-  const auto source = sources_.find(sender);
   // The port of a closed socket may already be another program's.
-  if (isFinished_ || isWriteClosed_ || source == sources_.end()) return std::nullopt;
-  return source->second;
+  if (isFinished_ || isWriteClosed_) return std::nullopt;
+  if (const auto source = sources_.find(sender); source != sources_.end()) return source->second;
+  const auto older = olderSources_.extract(sender);
+  if (older.empty()) return std::nullopt;
+  noteSource({older.mapped(), sender});
+  return older.mapped();
 }
 
 Task<Result<>> UDPFlow::writeDatagrams(std::vector<Datagram> datagrams) {

@@ -34,14 +34,17 @@ class UDPFlow final : public NEAppProxyUDPFlow {
  private:
   std::optional<Result<std::vector<Datagram>>> takeUnread();
   std::optional<NWEndpoint> applicationFor(const NWEndpoint& sender);
+  void noteSource(const FlowTuple& tuple);
 
   const NEFlowMetaData metaData_;
   const NWEndpoint local_;
   const std::shared_ptr<const AnswerSocket> answers_;
 
   std::mutex mutex_;
-  /// By destination. An unbound socket's source address depends on where it sends.
+  /// By destination, since an unbound socket's source address depends on where it sends. When the first is
+  /// full it replaces the second, so that only long unused destinations are forgotten.
   std::unordered_map<NWEndpoint, NWEndpoint> sources_;
+  std::unordered_map<NWEndpoint, NWEndpoint> olderSources_;
   std::vector<Datagram> unread_;
   std::size_t unreadSize_ = 0;
   bool isFinished_ = false;

@@ -14,6 +14,8 @@ constexpr std::uint64_t unknownSocket = std::uint64_t{1} << 63;
 /// No fewer than this many events are waiting when one is lost.
 constexpr std::size_t suspiciouslyManyEvents = 1000;
 
+constexpr std::size_t mostRememberedTuplesOfAPort = 16384;
+
 }  // namespace
 
 UDPInterceptor::UDPInterceptor(std::shared_ptr<SocketOwners> owners, FlowOffer offer)
@@ -121,12 +123,16 @@ std::optional<Mark> UDPInterceptor::judge(const Packet& packet) {
   Socket& socket = *sender;
   if (socket.fate == claimed && socket.flow->deliver(packet)) return std::nullopt;
 
+  // Otherwise a busy socket, which is sure to send during the start, would escape for the rest of its life.
+  if (socket.fate == declinedDuringStart && offer_.hasProviderStarted()) socket.fate = undecided;
+
   // A socket that goes on sending after its flow was closed begins a new one.
   if (socket.fate == undecided || socket.fate == claimed) {
     socket.flow =
         std::make_shared<UDPFlow>(NEFlowMetaData{socket.owner.executable}, packet.tuple.source, answers_);
     socket.flow->deliver(packet);
-    socket.fate = offer_(socket.flow) ? claimed : declined;
+    const Socket::Fate otherwise = offer_.hasProviderStarted() ? declined : declinedDuringStart;
+    socket.fate = offer_.isClaimed(socket.flow) ? claimed : otherwise;
     if (socket.fate == claimed) return std::nullopt;
     socket.flow.reset();
   }
@@ -139,7 +145,9 @@ UDPInterceptor::Socket* UDPInterceptor::senderOf(const FlowTuple& tuple) {
   }
   try {
     Socket& socket = identifySender(tuple);
-    senders_[tuple.source.port].emplace(tuple, &socket);
+    auto& known = senders_[tuple.source.port];
+    if (known.size() == mostRememberedTuplesOfAPort) known.clear();
+    known.emplace(tuple, &socket);
     return &socket;
   } catch (const Error&) {
     return nullptr;
@@ -174,6 +182,7 @@ UDPInterceptor::Socket& UDPInterceptor::identifySender(const FlowTuple& tuple) {
   const bool isExempt = !sockets_.contains(cookie) && (owner.isKernel || isTunnel(owner.pid));
   const auto [entry, isNew] = sockets_.try_emplace(cookie, Socket{.owner = owner, .port = port});
   Socket& socket = entry->second;
+  if (socket.port != port) senders_.erase(std::exchange(socket.port, port));
   if (isNew && owner.isBoundToDevice) socket.fate = Socket::Fate::declined;
   if (isExempt) socket.fate = Socket::Fate::exempt;
   const auto isSameProgram = [&](const auto& other) {

@@ -33,11 +33,12 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
   using Cookie = std::uint64_t;
 
   struct Socket {
-    enum class Fate { undecided, claimed, declined, exempt };
+    enum class Fate { undecided, claimed, declined, declinedDuringStart, exempt };
 
     SocketOwner owner;
     Fate fate = Fate::undecided;
     std::shared_ptr<UDPFlow> flow;
+    /// The only port under which `senders_` points to it. A socket that disconnects gets another.
     std::uint16_t port = 0;
     /// Carries, under no program's name, what either this socket or another program's may have sent.
     std::unique_ptr<Socket> doubtful;

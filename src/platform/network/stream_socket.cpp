@@ -74,7 +74,10 @@ Task<Result<>> StreamSocket::write(StreamChunk chunk) {
 }
 
 void StreamSocket::finishWriting() {
-  if (isOpen()) ::shutdown(socket_.get(), SHUT_WR);
+  if (!isOpen()) return;
+  ::shutdown(socket_.get(), SHUT_WR);
+  // With nothing more to send, only probes can find out that the peer has vanished.
+  setSocketOption(socket_.get(), SOL_SOCKET, SO_KEEPALIVE, 1);
 }
 
 void StreamSocket::close() {
