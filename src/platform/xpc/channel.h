@@ -2,32 +2,29 @@
 
 #include <filesystem>
 #include <optional>
-#include <utility>
 
-#include <boost/asio/local/stream_protocol.hpp>
-
-#include "platform/runtime/task.h"
-#include "platform/system/file_descriptor.h"
+#include "platform/network/watched_descriptor.h"
 #include "platform/xpc/message.h"
 
 namespace tavoro::platform {
 
-/// Messages over one Unix socket, for one task at a time. After any error, a cancellation included, it is of
-/// no further use.
+/// Messages over one non-blocking Unix socket, for one task at a time. After any error, a cancellation
+/// included, it is of no further use.
 class XPCChannel {
  public:
   /// Not yet connected.
-  XPCChannel();
-  explicit XPCChannel(FileDescriptor connected);
+  XPCChannel() = default;
+  explicit XPCChannel(FileDescriptor connected) : socket_(std::move(connected)) {}
 
-  Task<void> connect(std::filesystem::path socketPath);
+  /// Never waits: it throws when the service's backlog is full.
+  void connect(const std::filesystem::path& socketPath);
   Task<void> send(XPCMessage message);
 
   /// The next message; none when the other side has closed between two messages.
   Task<std::optional<XPCMessage>> receive();
 
  private:
-  boost::asio::local::stream_protocol::socket socket_;
+  WatchedDescriptor socket_;
   Data received_;
 };
 

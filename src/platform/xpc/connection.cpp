@@ -28,7 +28,7 @@ Task<XPCValue> XPCConnection::call(XPCMessage request) {
 }
 
 Task<XPCMessage> XPCConnection::exchange(XPCMessage request) {
-  if (!isConnected_) co_await channel_->connect(socketPath_);
+  if (!isConnected_) channel_->connect(socketPath_);
   isConnected_ = true;
   co_await channel_->send(request);
   std::optional<XPCMessage> reply = co_await channel_->receive();

@@ -2,21 +2,16 @@
 
 #include <cerrno>
 
-#include <boost/asio/local/stream_protocol.hpp>
-#include <boost/asio/redirect_error.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
-#include "platform/runtime/event_loop.h"
+#include "platform/network/watched_descriptor.h"
 #include "platform/xpc/service_address.h"
 #include "platform/xpc/xpc_error.h"
 
 namespace tavoro::platform {
 namespace {
-
-using Local = asio::local::stream_protocol;
 
 constexpr std::chrono::milliseconds acceptRetryDelay{100};
 
@@ -36,26 +31,19 @@ FileDescriptor claim(const std::filesystem::path& socketPath) {
   return lock;
 }
 
-Local::acceptor listenAt(const std::string& path) {
-  FileDescriptor socket(
-      checkSystemCall(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0), "socket"));
-  const Local::endpoint endpoint(path);
+WatchedDescriptor listenAt(const std::string& path) {
   ::unlink(path.c_str());
-  checkSystemCall(::bind(socket.get(), endpoint.data(), endpoint.size()), path);
+  FileDescriptor socket = openXPCSocket(path, ::bind);
   checkSystemCall(::chmod(path.c_str(), 0666), path);
   checkSystemCall(::listen(socket.get(), SOMAXCONN), path);
-  Local::acceptor acceptor(eventLoop(), Local(), socket.get());
-  std::ignore = socket.release();
-  return acceptor;
+  return WatchedDescriptor(std::move(socket));
 }
 
-Task<void> acceptClients(Local::acceptor& acceptor, const XPCListener::Delegate& delegate) {
+Task<void> acceptClients(WatchedDescriptor& acceptor, const XPCListener::Delegate& delegate) {
   for (bool cancelled = co_await isCancelled(); !cancelled; cancelled = co_await isCancelled()) {
-    boost::system::error_code error;
-    co_await acceptor.async_wait(Local::acceptor::wait_read,
-                                 asio::redirect_error(asio::use_awaitable, error));
-    if (error == asio::error::operation_aborted) co_return;
-    FileDescriptor client(::accept4(acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC));
+    const bool isReady = co_await acceptor.readable();
+    if (!isReady) co_return;
+    FileDescriptor client(::accept4(acceptor.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (client) {
       delegate(XPCPeer(std::move(client)));
     } else if (errno != EAGAIN) {

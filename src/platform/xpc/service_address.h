@@ -1,7 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+
+#include <sys/socket.h>
+
+#include "platform/system/file_descriptor.h"
 
 namespace tavoro::platform {
 
@@ -12,5 +17,8 @@ struct XPCServiceFolderKey {
 };
 
 std::filesystem::path xpcSocketPath(std::string_view machServiceName);
+
+/// A new non-blocking socket, on which `attach` (`bind` or `connect`) has been called with the path. Throws.
+FileDescriptor openXPCSocket(const std::string& path, int (*attach)(int, const sockaddr*, socklen_t));
 
 }  // namespace tavoro::platform
