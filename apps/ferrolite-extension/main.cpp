@@ -1,12 +1,9 @@
 // The split-tunnelling extension.
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
-#include <CLI/CLI.hpp>
-#include <fmt/core.h>
-
+#include "command_line/command_line.h"
 #include "ferrolite/control/ipc_ferrolite_service.h"
 #include "ferrolite/control/ipc_helper.h"
 #include "ferrolite/control/log_setup.h"
@@ -45,10 +42,6 @@ void run(const std::string& configurationFile, const std::optional<std::string>&
 int main(int argc, char** argv) {
   CLI::App app("Sends chosen applications and addresses around a VPN tunnel, or only those through it.",
                "ferrolite-extension");
-  app.set_version_flag("--version", "ferrolite-extension " TAVORO_VERSION);
-  app.failure_message([](const CLI::App*, const CLI::Error& error) {
-    return fmt::format("ferrolite-extension: {} (see --help)\n", error.what());
-  });
   std::string configurationFile;
   std::optional<std::string> tunnelInterface;
   app.add_option("--configuration", configurationFile,
@@ -58,13 +51,5 @@ int main(int argc, char** argv) {
   app.add_option("--tunnel-interface", tunnelInterface,
                  "The tunnel's interface; else the tunnel extension is asked")
       ->type_name("NAME");
-  CLI11_PARSE(app, argc, argv);
-
-  try {
-    run(configurationFile, tunnelInterface);
-    return EXIT_SUCCESS;
-  } catch (...) {
-    fmt::print(stderr, "ferrolite-extension: {}\n", Error::current().localizedDescription());
-    return EXIT_FAILURE;
-  }
+  return runProgram(app, argc, argv, [&] { run(configurationFile, tunnelInterface); });
 }
