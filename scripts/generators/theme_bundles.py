@@ -22,6 +22,9 @@ from theme_tables import RESOURCES, read_countries, read_table
 FLAG_ICONS_VERSION = "7.6.0"
 FLAG_ICONS_SHA256 = "99d6feb80562dcaa83700ef184094d7c7b6587cc216b3fab1546cb1643e611a9"
 FLAG_SIZES = {"small": (30, 20), "large": (210, 140)}
+# Follows the corners of a small flag's view, so that a white edge shows on a white background.
+FLAG_OUTLINE = ('<rect width="100%" height="100%" rx="13.3%" ry="20%" fill="none" stroke="#000" '
+                'stroke-opacity=".16" stroke-width="4.5%"/>')
 
 LIGHT, DARK = 0, 1
 AVERAGE_LETTER_WIDTH = 11.5
@@ -165,6 +168,8 @@ def main():
 
     def flags(prefix, size):
         sources = {code: flag_icons[f"flags/4x3/{source}.svg"] for code, source in read_countries(size)}
+        if size == "small":
+            sources = {code: f"{FLAG_OUTLINE}</svg>".join(svg.rsplit("</svg>", 1)) for code, svg in sources.items()}
         return {prefix + code: Image(svg, svg, *FLAG_SIZES[size]) for code, svg in sources.items()}
 
     design_colors = read_colors("design_colors", {})
