@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "foundation/unicode.h"
+
 namespace tavoro::theme::AppTheme {
 
 std::string Style::debugDescription() const {
@@ -20,11 +22,7 @@ std::string Style::debugDescription() const {
 }
 
 std::string imageName(FlagStyle style, std::string_view countryCode) {
-  std::string name(countryCode);
-  for (char& letter : name) {
-    if (letter >= 'A' && letter <= 'Z') letter += 'a' - 'A';
-  }
-  return name.append("-").append(rawValue(style));
+  return foundation::lowercased(countryCode).append("-").append(rawValue(style));
 }
 
 }  // namespace tavoro::theme::AppTheme

@@ -6,7 +6,8 @@ namespace tavoro::theme {
 namespace AppTheme {
 
 struct Typography {
-  enum Kind { largeTitle, title1, title2, title3, headline, subHeadline, body, callout, footnote };
+  enum class Kind { largeTitle, title1, title2, title3, headline, subHeadline, body, callout, footnote };
+  using enum Kind;
   static const Typography default_;
 
   Kind kind = title3;
@@ -30,7 +31,7 @@ constexpr platform::Font themeFont(AppTheme::Typography typography) {
       {title3, regular, semibold}, {headline, regular, bold},    {subheadline, regular, semibold},
       {body, light, medium},       {callout, regular, semibold}, {footnote, regular, semibold},
   };
-  const Row& row = rowsByKind[typography.kind];
+  const Row& row = rowsByKind[static_cast<int>(typography.kind)];
   return {row.style, typography.emphasised ? row.emphasised : row.plain};
 }
 

@@ -159,6 +159,8 @@ TEST_F(AppCoreViews, ALongTextShrinksBeforeItIsCutOff) {
   };
   EXPECT_THAT(fit("Advertisements blocked", 3).lines, ElementsAre("Advertisements", "blocked"));
   EXPECT_EQ(fit("Advertisements blocked", 3).font.pixelSize(), 10);
+  EXPECT_THAT(fit("Ads\nblocked", 3).lines, ElementsAre("Ads", "blocked"));
+  EXPECT_THAT(fit("Ads\nblocked", 1).lines, ElementsAre("Ads blocked"));
 
   const FittedText shrunk = fit("Advertisements blocked", 1);
   EXPECT_THAT(shrunk.lines, ElementsAre("Advertisements blocked"));

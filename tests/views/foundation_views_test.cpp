@@ -72,6 +72,27 @@ TEST(UserDefaultsObservation, ObserversHearOfChangesUntilTheyAreRemoved) {
                                  Pair('s', 2), Pair('s', std::nullopt)));
 }
 
+TEST(UserDefaultsObservation, AValueThatItsTypeCannotHoldArrivesAsNothing) {
+  const test::TemporaryFolder folder;
+  const platform::UserDefaults defaults(folder / "defaults.plist");
+  UserDefaultsObservationCenter center(defaults);
+  const auto observer = std::make_shared<char>();
+  std::vector<std::optional<int>> counts;
+  center.addObserver<int>(observer, "count", [&](auto value) { counts.push_back(value); });
+  for (const nlohmann::json& value : nlohmann::json::array({1e300, 0x1'0000'0001, 1.5, true}))
+    defaults.set("count", value);
+  EXPECT_THAT(counts, testing::AllOf(testing::SizeIs(4), testing::Each(std::nullopt)));
+
+  std::optional<platform::Data> bytes;
+  std::optional<platform::Date> date;
+  center.addObserver<platform::Data>(observer, "value", [&](auto value) { bytes = value; });
+  center.addObserver<platform::Date>(observer, "value", [&](auto value) { date = value; });
+  defaults.setData("value", {1, 2});
+  EXPECT_TRUE(bytes == platform::Data({1, 2}) && !date);
+  defaults.set("value", 60);
+  EXPECT_TRUE(!bytes && date == platform::Date(std::chrono::minutes(1)));
+}
+
 TEST_F(FoundationViews, StyledTextIsBoldOnlyAtFirstOccurrencesAndIsNeverMarkup) {
   const AttributedString first =
       attributedString("xabab", 12, hexColor(0), {"ab", "AB", "ba", ""}, Qt::AlignRight);
@@ -96,6 +117,18 @@ TEST_F(FoundationViews, DividersLieBetweenTheRowsAndOptionallyUnderTheLast) {
   EXPECT_EQ(dividers({"a", "b", "c"}, false), 2);
   EXPECT_EQ(dividers({"a", "b", "c"}, true), 3);
   EXPECT_EQ(dividers({}, true), 0);
+
+  const auto narrowRow = [](int width) {
+    auto row = std::make_unique<QWidget>();
+    row->setFixedSize(width, 20);
+    return row;
+  };
+  QWidget window;
+  platform::append(platform::makeStack(window, Qt::Vertical, 0),
+                   std::make_unique<DividedForEach>(std::vector{30, 50}, false, narrowRow));
+  window.resize(200, 41);
+  test::show(window);
+  EXPECT_EQ(window.findChild<QWidget*>("divider")->width(), 200);
 }
 
 TEST_F(FoundationViews, OnChangeFiresOnlyForTheTargetAndOnlyWhileTheViewLives) {

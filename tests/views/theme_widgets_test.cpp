@@ -147,6 +147,9 @@ TEST_F(ThemeWidgets, StyledTextTakesItsColourFromTheStyleUnlessOneIsGiven) {
   EXPECT_THAT(page.pixelColor(7, 12), isColor(red));
 }
 
+// The overload for a size in points must not take a text style for a number.
+static_assert(std::is_same_v<decltype(themeFont({Typography::body})), platform::Font>);
+
 TEST_F(ThemeWidgets, ATextFieldFollowsTheAppearanceAndLogsAContextThatItLacks) {
   QLineEdit field;
   style(field, "Search", themeFont(FontSize::heading1, true));
@@ -223,6 +226,13 @@ TEST_F(ThemeWidgets, AnAccessoryGrowsWithTheTextAndMirrorsForRightToLeft) {
   EXPECT_EQ(snapshot(chevron), leftToRight.mirrored(true, false));
 }
 
+TEST_F(ThemeWidgets, AnEmptyAccessoryThatIsGivenAStyleAppearsOnlyWithItsRow) {
+  auto accessory = Accessory::none();
+  accessory->setAccessoryStyle(Accessory::Style::disclosure);
+  EXPECT_FALSE(accessory->isVisible());
+  EXPECT_TRUE(place(std::move(accessory)).isVisible());
+}
+
 TEST_F(ThemeWidgets, AFlagGrowsWithTheTextAndItsCurveReachesOutsideIt) {
   auto& flag = place(std::make_unique<BastionFlagView>("JP", std::nullopt));
   platform::setTextScale(2);
@@ -250,6 +260,15 @@ TEST_F(ThemeWidgets, ABorderLiesAstrideTheEdgeOfTheClippedView) {
     EXPECT_EQ(onScreen.pixelColor(60, 8), pixel(50, -2));
     EXPECT_EQ(onScreen.pixelColor(60, 40), pixel(50, 30));
   }
+}
+
+TEST_F(ThemeWidgets, AStyledShapeIsStrokedOverItsFill) {
+  const Color red = Color::fromRGB(0xFF0000);
+  const auto square = [](const QRectF& bounds) { return platform::roundedRectangle(bounds, 0); };
+  frame(place(style(square, red, 4, translucentLight)), Size{40, 40});
+  EXPECT_THAT(pixel(20, -2), isColor(red));
+  EXPECT_THAT(pixel(20, 1), isColor(red));
+  EXPECT_THAT(pixel(20, 2), isColor(translucentLight));
 }
 
 TEST_F(ThemeWidgets, ADashedBorderLiesOnePointInsideWithDashesOfEightPoints) {

@@ -10,14 +10,15 @@ namespace {
 /// The last line that the limits allow takes all that is left, however wide.
 QStringList breakLines(const QString& text, const QFont& font, const FittedText::Limits& limits) {
   const double lineHeight = QFontMetricsF(font).height();
-  QTextLayout layout(text, font);
+  // A layout does not break at a newline.
+  QTextLayout layout(QString(text).replace('\n', QChar::LineSeparator), font);
   layout.beginLayout();
   QStringList lines;
   for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
     line.setLineWidth(limits.size.width());
     const qsizetype count = lines.size() + 1;
     const bool isLast = count >= limits.lineLimit || (count + 1) * lineHeight > limits.size.height();
-    lines.append(text.mid(line.textStart(), isLast ? -1 : line.textLength()).trimmed());
+    lines.append(text.mid(line.textStart(), isLast ? -1 : line.textLength()).simplified());
     if (isLast) break;
   }
   layout.endLayout();

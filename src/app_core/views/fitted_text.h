@@ -6,7 +6,7 @@
 
 namespace tavoro::app_core {
 
-/// A verbatim text broken into lines that fit a box.
+/// A verbatim text broken into lines, at its newlines and wherever else it must be to fit a box.
 struct FittedText {
   struct Limits {
     QSizeF size;

@@ -42,7 +42,7 @@ View centredParagraph(std::unique_ptr<QLabel> label) {
 
 /// Spans between double asterisks become bold, and everything else stays as it is.
 QString boldSpansAsHTML(const QString& markdown) {
-  const QStringList spans = markdown.toHtmlEscaped().split("**");
+  const QStringList spans = markdown.toHtmlEscaped().replace('\n', "<br>").split("**");
   QString html = spans.front();
   for (qsizetype i = 1; i < spans.size(); i += 2)
     html += i + 1 < spans.size() ? "<b>" + spans[i] + "</b>" + spans[i + 1] : "**" + spans[i];

@@ -12,6 +12,8 @@ class Divider final : public QWidget {
   Divider() {
     setObjectName("divider");
     setFixedHeight(1);
+    // Otherwise the whole list would be no wider than its narrowest row of a fixed size.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     platform::followDisplaySettings(*this, "divider");
   }
 

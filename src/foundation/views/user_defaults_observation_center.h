@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/coding/coding.h"
 #include "platform/user_defaults/user_defaults.h"
 
 namespace tavoro::foundation {
@@ -42,15 +43,19 @@ class UserDefaultsObservationCenter {
 
   template <class V>
   static std::optional<V> valueAs(const nlohmann::json& value) {
-    if constexpr (std::is_same_v<V, platform::Data>) {
-      if (value.is_binary()) return value.get_binary();
-    }
+    if (value.is_null()) return std::nullopt;
     try {
-      if (!value.is_null()) return value.get<V>();
-    } catch (const nlohmann::json::type_error&) {
+      // A property list holds these two otherwise than JSON does.
+      if constexpr (std::is_same_v<V, platform::Data>) {
+        return value.is_binary() ? std::optional<V>(value.get_binary()) : std::nullopt;
+      } else if constexpr (std::is_same_v<V, platform::Date>) {
+        return V(typename V::duration(platform::JSONDecoder().decodeValue<double>(value)));
+      } else {
+        return platform::JSONDecoder().decodeValue<V>(value);
+      }
+    } catch (const platform::Error&) {
       return std::nullopt;
     }
-    return std::nullopt;
   }
 
   platform::UserDefaults store_;

@@ -19,17 +19,20 @@ QTextCharFormat characterFormat(const TextAttributes& attributes) {
   return format;
 }
 
+/// Qt has this setting only for a whole document.
+void setWrapMode(QTextDocument& document, QTextOption::WrapMode mode) {
+  QTextOption option = document.defaultTextOption();
+  option.setWrapMode(mode);
+  document.setDefaultTextOption(option);
+}
+
 void beginParagraph(QTextCursor& cursor, const TextAttributes& attributes) {
   QTextBlockFormat format;
   if (attributes.alignment) format.setAlignment(*attributes.alignment);
   format.setNonBreakableLines(attributes.lineBreakMode == LineBreakMode::byClipping);
   cursor.setBlockFormat(format);
-  if (attributes.lineBreakMode == LineBreakMode::byCharWrapping) {
-    // Qt has this setting only for a whole document.
-    QTextOption option = cursor.document()->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAnywhere);
-    cursor.document()->setDefaultTextOption(option);
-  }
+  if (attributes.lineBreakMode == LineBreakMode::byCharWrapping)
+    setWrapMode(*cursor.document(), QTextOption::WrapAnywhere);
 }
 
 void insertAttachment(QTextCursor& cursor, const TextAttachment& attachment) {
@@ -67,6 +70,7 @@ AttributedString& AttributedString::operator+=(AttributedString other) {
 
 void AttributedString::writeTo(QTextDocument& document) const {
   document.clear();
+  setWrapMode(document, QTextOption::WrapAtWordBoundaryOrAnywhere);
   QTextCursor cursor(&document);
   for (const Run& run : runs_) {
     for (bool isFirst = true; const QString& line : run.text.split('\n')) {

@@ -40,6 +40,9 @@ void Accessory::setAccessoryStyle(Style style) {
   // Only a hidden widget takes no spacing in a row.
   if (style == Style::none) {
     hide();
+  } else if (wasNone && isWindow()) {
+    // Showing it now would open a window: it appears with the parent that it gets.
+    setAttribute(Qt::WA_WState_ExplicitShowHide, false);
   } else if (wasNone) {
     show();
   }

@@ -11,8 +11,6 @@ namespace {
 
 using platform::textScale;
 
-constexpr platform::Color flagShadowColor{0, 0, 0, 0.4};
-
 platform::Image imageOf(const FlagLayout::Picture& picture) {
   return loadImage(themeResourceBundle(), picture.imageName).value_or(platform::Image());
 }
@@ -29,14 +27,15 @@ void stroke(QPainter& painter, const FlagLayout::Line& line, const platform::Dyn
 
 }  // namespace
 
-FlagView::FlagView(FlagLayout layout) : layout_(std::move(layout)), image_(imageOf(layout_.flag)) {
+FlagView::FlagView(std::string_view regionCode, FlagLayout layout)
+    : regionCode_(regionCode), layout_(std::move(layout)), image_(imageOf(layout_.flag)) {
   if (layout_.entryFlag) entryImage_ = imageOf(*layout_.entryFlag);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   platform::followDisplaySettings(*this, "flag");
   if (!layout_.curve) return;
   const auto paintCurve = [curve = *layout_.curve](QPainter& painter, const QRectF& /*bounds*/) {
     painter.scale(textScale(), textScale());
-    stroke(painter, curve, color(AppTheme::Context::text, AppTheme::Style::hint), Qt::RoundCap);
+    stroke(painter, curve, BastionFlagView::flagCurveColor(), Qt::RoundCap);
   };
   platform::addBackground(*this, paintCurve, FlagLayout::Line::width - layout_.curve->start.x);
 }
@@ -56,8 +55,12 @@ void FlagView::paintEvent(QPaintEvent* /*event*/) {
   painter.scale(textScale(), textScale());
   if (const auto& entry = layout_.entryFlag)
     entryImage_.draw(painter, platform::toQRectF(entry->frame), entry->cornerRadius);
-  if (layout_.shadow) stroke(painter, *layout_.shadow, flagShadowColor, Qt::FlatCap);
+  if (layout_.shadow) stroke(painter, *layout_.shadow, BastionFlagView::flagShadowColor, Qt::FlatCap);
   image_.draw(painter, platform::toQRectF(layout_.flag.frame), layout_.flag.cornerRadius);
+}
+
+platform::DynamicColor BastionFlagView::flagCurveColor() {
+  return color(AppTheme::Context::text, AppTheme::Style::hint);
 }
 
 }  // namespace tavoro::theme

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/ui/image.h"
@@ -12,6 +13,7 @@ namespace tavoro::theme {
 /// Draws a `FlagLayout` at the user's text size. A code without an image leaves its place empty.
 class FlagView : public QWidget {
  public:
+  const std::string& regionCode() const { return regionCode_; }
   const FlagLayout& flagLayout() const { return layout_; }
 
   /// From the top: where the baseline of the text beside the view belongs.
@@ -20,11 +22,12 @@ class FlagView : public QWidget {
   QSize sizeHint() const override;
 
  protected:
-  explicit FlagView(FlagLayout layout);
+  FlagView(std::string_view regionCode, FlagLayout layout);
 
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  std::string regionCode_;
   FlagLayout layout_;
   platform::Image entryImage_;
   platform::Image image_;
@@ -33,7 +36,7 @@ class FlagView : public QWidget {
 class SimpleFlagView : public FlagView {
  public:
   explicit SimpleFlagView(std::string_view regionCode, const FlagSizes& flagSize = FlagSizes::defaultSize)
-      : FlagView(FlagLayout::simple(regionCode, flagSize)) {}
+      : FlagView(regionCode, FlagLayout::simple(regionCode, flagSize)) {}
   explicit SimpleFlagView(const Flag& flag, const FlagSizes& flagSize = FlagSizes::defaultSize)
       : SimpleFlagView(flag.imageName(), flagSize) {}
 };
@@ -43,7 +46,16 @@ class BastionFlagView : public FlagView {
  public:
   BastionFlagView(std::string_view regionCode, std::optional<std::string_view> viaRegionCode,
                   const FlagSizes& flagSize = FlagSizes::defaultSize)
-      : FlagView(FlagLayout::bastion(regionCode, viaRegionCode, flagSize)) {}
+      : FlagView(regionCode, FlagLayout::bastion(regionCode, viaRegionCode, flagSize)),
+        viaRegionCode_(viaRegionCode) {}
+
+  const std::optional<std::string>& viaRegionCode() const { return viaRegionCode_; }
+
+  static constexpr platform::Color flagShadowColor{0, 0, 0, 0.4};
+  static platform::DynamicColor flagCurveColor();
+
+ private:
+  std::optional<std::string> viaRegionCode_;
 };
 
 }  // namespace tavoro::theme

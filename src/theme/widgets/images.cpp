@@ -27,7 +27,7 @@ std::optional<Image> mainBundleImage(ImageAsset asset) {
 }
 
 std::unique_ptr<ImageView> declarativeImage(ImageName asset) {
-  return declarativeImage(asset, QString::fromUtf8(asset.name.data(), std::ssize(asset.name)));
+  return declarativeImage(asset, QString::fromStdString(std::string(asset.name)));
 }
 
 std::unique_ptr<ImageView> declarativeImage(ImageName asset, const QString& label) {
