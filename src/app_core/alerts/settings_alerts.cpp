@@ -7,7 +7,7 @@
 namespace tavoro::app_core {
 
 SystemAlert::Text KillSwitchConflictAlert::message() const {
-  const std::string lanConflict = Localizable::turnKsOnDescriptionMacosLanConflict();
+  std::string lanConflict = Localizable::turnKsOnDescriptionMacosLanConflict();
   if (!enabled(domain::VPNFeatureFlagType::ferroliteMacOS)) return lanConflict;
   return Localizable::turnKsOnDescriptionMacosStConflict() + "\n" + lanConflict;
 }

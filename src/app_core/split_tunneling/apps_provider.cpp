@@ -1,6 +1,7 @@
 #include "app_core/split_tunneling/apps_provider.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include <unicode/normalizer2.h>
@@ -59,7 +60,8 @@ std::u32string withoutCaseAndAccents(const std::string& title) {
     text = decomposer->normalize(text, status);
   std::u32string letters;
   for (std::int32_t index = 0; index < text.length(); index = text.moveIndex32(index, 1))
-    if (u_charType(text.char32At(index)) != U_NON_SPACING_MARK) letters += text.char32At(index);
+    if (u_charType(text.char32At(index)) != U_NON_SPACING_MARK)
+      letters += static_cast<char32_t>(text.char32At(index));
   return letters;
 }
 
@@ -93,9 +95,11 @@ std::string FerroliteApp::icon() const {
 std::vector<FerroliteApp> enumerateAppsFolder() {
   std::vector<FerroliteApp> apps;
   std::ranges::transform(installedApplications(), std::back_inserter(apps), recordOf);
-  apps = foundation::uniqued(apps);
-  std::ranges::stable_sort(apps, {},
-                           [](const FerroliteApp& app) { return withoutCaseAndAccents(app.title); });
+  std::multimap<std::u32string, FerroliteApp> byTitle;  // equal titles keep their order
+  for (const FerroliteApp& app : foundation::uniqued(apps))
+    byTitle.emplace(withoutCaseAndAccents(app.title), app);
+  apps.clear();
+  for (auto& entry : byTitle) apps.push_back(std::move(entry.second));
   return apps;
 }
 

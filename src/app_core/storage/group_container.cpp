@@ -7,7 +7,7 @@
 namespace tavoro::app_core {
 
 std::filesystem::path mainGroupContainer() {
-  const std::string group = domain::DomainConstants::AppGroups::main();
+  const std::string& group = domain::DomainConstants::AppGroups::main();
   const std::optional<std::filesystem::path> container = platform::groupContainer(group);
   if (!container) platform::fatalError("There is no container for the application group " + group);
   return *container;

@@ -47,7 +47,7 @@ std::optional<fs::path> identifyingFile(const LaunchedProgram& program,
                                         const std::vector<fs::path>& folders) {
   if (isNativeExecutable(program.file)) return program.file;
   for (const fs::path& folder : folders) {
-    const fs::path namesake = folder / program.file.filename();
+    fs::path namesake = folder / program.file.filename();
     if (isNativeExecutable(namesake)) return namesake;
   }
   const auto holdsExecutables = [](const fs::path& folder) {

@@ -55,12 +55,12 @@ bool isNamedFor(const fs::path& folder, const LaunchedProgram& program) {
 }
 
 std::optional<fs::path> enclosingFolder(const LaunchedProgram& program) {
-  const fs::path holder = program.file.parent_path();
+  fs::path holder = program.file.parent_path();
   if (isNamedFor(holder, program)) return holder;
   if (isNamedFor(holder.parent_path(), program)) return holder.parent_path();
 
   // Under /opt every package has a tree of its own, whatever it is called.
-  const fs::path package = holder.filename() == "bin" ? holder.parent_path() : holder;
+  fs::path package = holder.filename() == "bin" ? holder.parent_path() : holder;
   if (std::ranges::count(package, "opt") > 0 && !isShared(package)) return package;
   return std::nullopt;
 }
