@@ -19,7 +19,7 @@ JSONCompletion requiringStatus(std::set<SuccessStatusCode> accepted, JSONComplet
   return [accepted = std::move(accepted), completion = std::move(completion)](DataTaskPtr task,
                                                                               Result<json> result) {
     if (!completion) return;
-    const std::optional<int> status = transport::statusCodeOf(transport::responseOf(task));
+    const std::optional<int> status = statusCodeOf(task);
     if (result && status && !accepted.contains(static_cast<SuccessStatusCode>(*status))) {
       result = failure(statusError(*status, *result));
     }

@@ -15,10 +15,6 @@ namespace {
 using nlohmann::json;
 using transport::APIResponse;
 
-std::optional<int> statusOf(const DataTaskPtr& task) {
-  return transport::statusCodeOf(transport::responseOf(task));
-}
-
 /// Turns a dictionary that `isFailure` into the error that it tells of.
 Completion<json> checkingCode(std::function<bool(const APIResponse&)> isFailure,
                               Completion<json> completion) {
@@ -26,7 +22,7 @@ Completion<json> checkingCode(std::function<bool(const APIResponse&)> isFailure,
                                                                                 ResponseResult<json> result) {
     const APIResponse response = result ? APIResponse::from(*result) : APIResponse();
     if (response.code && isFailure(response)) {
-      result = std::unexpected(ResponseError{statusOf(task), response.code, response.error});
+      result = std::unexpected(ResponseError{statusCodeOf(task), response.code, response.error});
     }
     completion(std::move(task), std::move(result));
   };
@@ -133,19 +129,19 @@ Upload APIService::uploadOf(const Request& route, transport::FileUpload files,
 }
 
 ResponseError APIService::callError(const DataTaskPtr& task, const Error& error) {
-  return ResponseError::from(error, statusOf(task));
+  return ResponseError::from(error, statusCodeOf(task));
 }
 
 ResponseError APIService::uploadError(const DataTaskPtr& task, const Error& error) {
   const auto* same = error.as<ResponseError>();
-  return same != nullptr ? *same : wrappedError(error, statusOf(task), std::nullopt);
+  return same != nullptr ? *same : ResponseError::around(error, statusCodeOf(task), std::nullopt);
 }
 
 std::optional<ResponseError> APIService::decodeDictionary(const DataTaskPtr& task, const Result<json>& result,
                                                           const DictionaryDecoder& decode) {
-  if (!result) return wrappedError(result.error(), statusOf(task), std::nullopt);
+  if (!result) return ResponseError::around(result.error(), statusCodeOf(task), std::nullopt);
   if (const auto body = transport::ErrorResponse::from(*result)) {
-    return ResponseError{statusOf(task), body->code, body->error,
+    return ResponseError{statusCodeOf(task), body->code, body->error,
                          transport::errorWithResponse("TavoroCore-Networking", body->code, nullptr,
                                                       body->error, body->errorDescription)};
   }
@@ -153,7 +149,7 @@ std::optional<ResponseError> APIService::decodeDictionary(const DataTaskPtr& tas
     decode(foundation::decapitalisingFirstLetter(), *result);
     return std::nullopt;
   } catch (...) {
-    return ResponseError{.httpCode = statusOf(task), .underlyingError = Error::current()};
+    return ResponseError{.httpCode = statusCodeOf(task), .underlyingError = Error::current()};
   }
 }
 

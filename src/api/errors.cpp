@@ -20,14 +20,8 @@ using transport::HTTPURLResponse;
 using transport::ResponseError;
 using transport::URLError;
 
-template <class T>
-const T* userInfoValue(const Error& error, std::string_view key) {
-  const auto found = error.userInfo().find(key);
-  return found == error.userInfo().end() ? nullptr : std::any_cast<T>(&found->second);
-}
-
 const HTTPURLResponse* httpResponseOf(const Error& error) {
-  return userInfoValue<HTTPURLResponse>(error, transport::httpClientResponseUserInfoKey);
+  return platform::userInfoValue<HTTPURLResponse>(error, transport::httpClientResponseUserInfoKey);
 }
 
 }  // namespace
@@ -51,7 +45,7 @@ Error tavoroCourierError(std::int64_t code, std::string localizedDescription,
   const auto add = [&](std::string_view key, auto& value) {
     if (value) userInfo.emplace(key, std::move(*value));
   };
-  add(underlyingErrorKey, underlyingError);
+  add(platform::underlyingErrorKey, underlyingError);
   add(platform::localizedFailureReasonKey, localizedFailureReason);
   add(platform::localizedRecoverySuggestionKey, localizedRecoverySuggestion);
   return {tavoroCourierErrorDomain(), code, std::move(localizedDescription), std::move(userInfo)};
@@ -67,11 +61,6 @@ Error apiServiceError(std::int64_t code, std::string localizedDescription,
 
 Error badResponse() {
   return apiServiceError(APIErrorCode::badResponse, "Bad response", "Bad response");
-}
-
-std::optional<std::string> localizedFailureReason(const Error& error) {
-  const auto* reason = userInfoValue<std::string>(error, platform::localizedFailureReasonKey);
-  return reason != nullptr ? std::optional(*reason) : std::nullopt;
 }
 
 std::int64_t getCode(const Error& error) {
@@ -123,14 +112,6 @@ AuthErrors authErrorsFrom(const ResponseError& error) {
   if (isSwitchToSSOError(error)) return {.kind = switchToSSOError};
   if (isSwitchToSRPError(error)) return {.kind = switchToSRPError};
   return {.kind = networkingError, .originalError = error};
-}
-
-ResponseError wrappedError(const Error& error, std::optional<int> httpCode,
-                           std::optional<std::string> userFacingMessage) {
-  ResponseError wrapped{httpCode, std::nullopt, std::move(userFacingMessage), error};
-  if (error.domain() == transport::ResponseErrorDomains::withResponseCode)
-    wrapped.responseCode = error.code();
-  return wrapped;
 }
 
 APIResponse apiResponseOf(const ResponseError& error) {

@@ -11,9 +11,6 @@
 
 namespace tavoro::api {
 
-/// The key of an error's user info that holds the `Error` underneath it.
-inline constexpr std::string_view underlyingErrorKey = "NSUnderlyingError";
-
 /// The main bundle's identifier, or "tavorocourier" without one, and then the subdomain.
 std::string tavoroCourierErrorDomain(std::optional<std::string_view> subdomain = {});
 
@@ -32,8 +29,6 @@ Error apiServiceError(std::int64_t code, std::string localizedDescription,
                       std::optional<std::string> localizedRecoverySuggestion = {});
 Error badResponse();
 
-std::optional<std::string> localizedFailureReason(const Error& error);
-
 /// The error's code; where that is the largest integer, the status of the response that it carries.
 std::int64_t getCode(const Error& error);
 
@@ -47,10 +42,6 @@ bool isSwitchToSSOError(const transport::ResponseError& error);
 bool isSwitchToSRPError(const transport::ResponseError& error);
 
 transport::AuthErrors authErrorsFrom(const transport::ResponseError& error);
-
-/// A new error around `error`, even when that is a `ResponseError` already.
-transport::ResponseError wrappedError(const Error& error, std::optional<int> httpCode,
-                                      std::optional<std::string> userFacingMessage);
 
 /// The code, the message and the details of the answer that `error` stands for. Details are never empty ones.
 transport::APIResponse apiResponseOf(const transport::ResponseError& error);

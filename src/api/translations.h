@@ -23,9 +23,8 @@ constexpr auto rawValues(SRTranslations) {
       {_core_external_accounts_update_required_popup_title, "Update required"},
       // Message shown when we suspect that the Tavoro servers are blocked
       {_core_api_might_be_blocked_message,
-       "The Tavoro servers are unreachable. It might be caused by wrong network configuration, Tavoro "
-       "servers "
-       "not working or Tavoro servers being blocked"},
+       "The Tavoro servers are unreachable. It might be caused by wrong network configuration, "
+       "Tavoro servers not working or Tavoro servers being blocked"},
   });
 }
 

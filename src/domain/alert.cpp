@@ -6,13 +6,6 @@
 namespace tavoro::domain {
 namespace {
 
-std::optional<std::string> failureReasonOf(const Error& error) {
-  const auto entry = error.userInfo().find(platform::localizedFailureReasonKey);
-  if (entry == error.userInfo().end()) return std::nullopt;
-  const auto* reason = std::any_cast<std::string>(&entry->second);
-  return reason != nullptr ? std::optional(*reason) : std::nullopt;
-}
-
 /// Not the domain and code that stand in for a missing description.
 std::optional<std::string> ownDescriptionOf(const Error& error) {
   const Error undescribed(error.domain(), error.code());
@@ -30,7 +23,7 @@ Alert::Alert(std::optional<std::string> title, std::optional<std::string> messag
     : title{std::move(title).value_or("Error")}, message{std::move(message).value_or("An error occurred.")} {}
 
 Alert Alert::fromLocalizedError(const Error& error) {
-  return Alert(failureReasonOf(error), ownDescriptionOf(error));
+  return Alert(platform::localizedFailureReason(error), ownDescriptionOf(error));
 }
 
 }  // namespace tavoro::domain

@@ -34,4 +34,8 @@ inline std::optional<int> statusCodeOf(const HTTPURLResponse* response) {
   return response != nullptr ? std::optional(response->statusCode) : std::nullopt;
 }
 
+inline std::optional<int> statusCodeOf(const DataTaskPtr& task) {
+  return statusCodeOf(responseOf(task));
+}
+
 }  // namespace tavoro::transport

@@ -8,6 +8,7 @@
 #include "platform/runtime/clock.h"
 #include "transport/cookie_storage.h"
 #include "transport/proxy_lookup.h"
+#include "transport/response_error.h"
 #include "transport/url_error.h"
 
 namespace tavoro::transport {
@@ -80,7 +81,8 @@ class DoHImplementation final : public DoH, public std::enable_shared_from_this<
 
   bool errorIndicatesDoHSolvableProblem(const std::optional<Error>& error) const override {
     using enum URLError;
-    if (!error) return false;
+    // An answer's "Code" may be any number, that of a TLS failure included.
+    if (!error || httpCode(*error)) return false;
     const auto is = [&](auto... kinds) { return ((*error == Error(kinds)) || ...); };
     return error->code() == tlsFailureCode || is(timedOut, cannotFindHost, cannotConnectToHost,
                                                  secureConnectionFailed, serverCertificateUntrusted);

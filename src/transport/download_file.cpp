@@ -36,11 +36,8 @@ std::string nameInDisposition(std::string_view disposition) {
 
 std::string pathOf(const std::string& url) {
   const curl::URL parsed(curl_url());
-  char* text = nullptr;
   curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);
-  curl_url_get(parsed.get(), CURLUPART_PATH, &text, CURLU_URLDECODE);
-  const curl::Text owner(text);
-  return text != nullptr ? text : "";
+  return curl::partOf(parsed, CURLUPART_PATH, CURLU_URLDECODE);
 }
 
 std::string madeSafe(std::string name) {
@@ -70,10 +67,10 @@ DownloadFile::~DownloadFile() {
 }
 
 void DownloadFile::append(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = TEMP_FAILURE_RETRY(::write(descriptor_.get(), bytes.data(), bytes.size()));
-    if (written < 0) failToWrite(Error::posix(errno));
-    bytes.remove_prefix(written);
+  try {
+    platform::writeAll(descriptor_, bytes, temporary_);
+  } catch (const Error& error) {
+    failToWrite(error);
   }
 }
 

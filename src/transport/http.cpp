@@ -12,8 +12,7 @@ std::string_view description(HTTPMethod method) {
 }
 
 bool CaseInsensitiveLess::operator()(std::string_view left, std::string_view right) const {
-  constexpr auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-  return std::ranges::lexicographical_compare(left, right, {}, lower, lower);
+  return std::ranges::lexicographical_compare(left, right, {}, lowercased, lowercased);
 }
 
 std::optional<std::string> headerValue(const HTTPHeaders& headers, std::string_view name) {

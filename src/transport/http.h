@@ -29,6 +29,11 @@ enum class SuccessStatusCode {
   imUsed = 226,
 };
 
+/// For the names of headers and hosts, which no locale may change.
+constexpr char lowercased(char letter) {
+  return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
+}
+
 struct CaseInsensitiveLess {
   using is_transparent = void;
   bool operator()(std::string_view left, std::string_view right) const;

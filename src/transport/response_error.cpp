@@ -23,16 +23,19 @@ Error errorWithResponse(std::string_view domain, std::int64_t code, const json& 
 
 ResponseError ResponseError::from(const Error& error, std::optional<int> httpCode) {
   if (const auto* same = error.as<ResponseError>()) return *same;
-  ResponseError wrapped{
-      .httpCode = httpCode, .userFacingMessage = error.localizedDescription(), .underlyingError = error};
+  return around(error, httpCode, error.localizedDescription());
+}
+
+ResponseError ResponseError::around(const Error& error, std::optional<int> httpCode,
+                                    std::optional<std::string> userFacingMessage) {
+  ResponseError wrapped{httpCode, std::nullopt, std::move(userFacingMessage), error};
   if (error.domain() == ResponseErrorDomains::withResponseCode) wrapped.responseCode = error.code();
   return wrapped;
 }
 
 const json* ResponseError::responseDictionary() const {
   if (!underlyingError) return nullptr;
-  const auto found = underlyingError->userInfo().find(responseDictionaryUserInfoKey);
-  return found == underlyingError->userInfo().end() ? nullptr : std::any_cast<json>(&found->second);
+  return platform::userInfoValue<json>(*underlyingError, responseDictionaryUserInfoKey);
 }
 
 std::optional<std::string> ResponseError::errorDescription() const {

@@ -39,6 +39,10 @@ struct ResponseError {
   /// its response code.
   static ResponseError from(const Error& error, std::optional<int> httpCode);
 
+  /// A new error around `error`, even when that is a `ResponseError` already.
+  static ResponseError around(const Error& error, std::optional<int> httpCode,
+                              std::optional<std::string> userFacingMessage);
+
   /// The answer that the underlying error carries, or null. Lasts as long as that error.
   const nlohmann::json* responseDictionary() const;
 

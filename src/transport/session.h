@@ -69,7 +69,8 @@ struct SessionConfiguration {
   std::shared_ptr<HTTPCookieStorage> httpCookieStorage;
 };
 
-/// An HTTPS client that follows no redirects. Safe from any thread.
+/// An HTTPS client that follows no redirects, and keeps no answer of more than 64 MiB in memory. Safe from
+/// any thread.
 ///
 /// Each call completes exactly once, also when the session is dropped meanwhile, and never inside the call
 /// itself. Callbacks run on the session's queues with the caller's dependencies, and must not block.
@@ -84,7 +85,7 @@ class Session {
 
   /// How later calls judge a server. `noPinning` accepts any certificate. Otherwise the chain and the host
   /// name are verified, and then the pins of `pinning`, which may be null. A proxy of alternative routing
-  /// that has no pins of its own must meet those of the host that it stands in for.
+  /// must also meet those of the host that it stands in for.
   virtual void setChallenge(bool noPinning, std::shared_ptr<const PinningValidator> pinning) = 0;
 
   virtual const SessionConfiguration& sessionConfiguration() const = 0;

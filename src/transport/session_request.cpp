@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "platform/coding/json_text.h"
-#include "transport/curl/handles.h"
+#include "platform/url/url.h"
 #include "transport/request.h"
 #include "transport/url_error.h"
 
@@ -11,10 +11,7 @@ namespace tavoro::transport {
 namespace {
 
 using nlohmann::json;
-
-std::string escaped(const std::string& text) {
-  return curl::Text(curl_easy_escape(nullptr, text.c_str(), static_cast<int>(text.size()))).get();
-}
+using platform::percentEncoded;
 
 // A list becomes "key[]=a&key[]=b", an object "key[member]=a", and a Boolean 1 or 0.
 void appendToQuery(std::string& query, const std::string& key, const json& value) {
@@ -23,8 +20,8 @@ void appendToQuery(std::string& query, const std::string& key, const json& value
       appendToQuery(query, key + "[" + (value.is_object() ? item.key() : "") + "]", item.value());
   } else if (!value.is_null()) {
     if (!query.empty()) query += '&';
-    query +=
-        escaped(key) + '=' + escaped(value.is_boolean() ? (value.get<bool>() ? "1" : "0") : textOf(value));
+    query += percentEncoded(key) + '=' +
+             percentEncoded(value.is_boolean() ? (value.get<bool>() ? "1" : "0") : textOf(value));
   }
 }
 
@@ -63,6 +60,7 @@ void SessionRequest::setValue(std::string_view header, std::string value) {
   std::string name(header);
   request_.headers.erase(name);
   request_.headers.emplace(std::move(name), std::move(value));
+  if (!proxiedHost_) proxiedHost_ = headerValue(request_.headers, dohHostHeader);
 }
 
 std::optional<std::string> SessionRequest::tlsFailure() const {

@@ -28,6 +28,10 @@ class SessionRequest {
   const Origin& origin() const { return origin_; }
   RetryMode retryPolicy() const { return retryPolicy_; }
 
+  /// The host that a proxy stands in for: the first value of `dohHostHeader`, so that a caller who replaces
+  /// that header does not lift the pins.
+  const std::optional<std::string>& proxiedHost() const { return proxiedHost_; }
+
   std::optional<std::string> tlsFailure() const;
   void recordTLSFailure(std::string message) const;
 
@@ -37,6 +41,7 @@ class SessionRequest {
   URLRequest request_;
   Origin origin_;
   RetryMode retryPolicy_;
+  std::optional<std::string> proxiedHost_;
   std::shared_ptr<Record> record_;
 };
 

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <future>
 
 #include "api/routes/auth_info.h"
@@ -5,6 +6,7 @@
 #include "api/service_fixture.h"
 #include "foundation/qx_log.h"
 #include "platform/crash_reports/crash_report_client.h"
+#include "platform/error/user_info_keys.h"
 #include "support/captured_issues.h"
 #include "support/temporary_folder.h"
 #include "support/test_clock.h"
@@ -192,8 +194,7 @@ TEST_F(Calls, SendNothingToAServerWithTheWrongKey) {
   const Error error = call({.path = "/a"}).error();
   EXPECT_EQ(error.code(), APIErrorCode::potentiallyBlocked);
   EXPECT_THAT(error.localizedDescription(), testing::StartsWith("The Tavoro servers are unreachable."));
-  EXPECT_EQ(std::any_cast<Error>(error.userInfo().at(std::string(underlyingErrorKey))).code(),
-            APIErrorCode::tls);
+  EXPECT_EQ(platform::userInfoValue<Error>(error, platform::underlyingErrorKey)->code(), APIErrorCode::tls);
   EXPECT_THAT(server.requests(), IsEmpty());
 
   QXAPIService::noPinning = true;
@@ -214,6 +215,21 @@ TEST_F(Calls, ReachABlockedHostThroughTheFirstProxyThatWorks) {
   EXPECT_THAT(traffic("x-qx-doh-host"), ElementsAre("/a api.tavoro.localhost", "/b api.tavoro.localhost"));
   EXPECT_THAT(traffic(), ElementsAre("/a Bearer old", "/b Bearer old"));
   EXPECT_EQ(resolver.requests().size(), 1);
+}
+
+TEST_F(Calls, ThatMayHaveTakenEffectGoToNoProxyAfterATLSFailure) {
+  test::HTTPSServer resolver, proxy;
+  resolver.script({test::Answer::proxyRecords({proxy.url("proxy")})});
+  connectTo(Environment({.defaultHost = server.url("api"), .resolvers = {resolver.url()}}));
+  on("/a", {{}, test::Answer::hangUp()});
+  ASSERT_EQ(codeOf("/a"), 1000);
+
+  // The open connection takes the POST and closes, and the one that replaces it is not trusted.
+  server.present(test::Certificate::selfSigned);
+  EXPECT_FALSE(call({.method = HTTPMethod::post, .path = "/a"}));
+  EXPECT_EQ(server.requests().size(), 2);
+  EXPECT_THAT(proxy.requests(), IsEmpty());
+  EXPECT_EQ(service->doh()->getCurrentlyUsedHostUrl(), proxy.url("proxy"));
 }
 
 TEST_F(Calls, UploadWithTheCredentialAndRecoverFromNo401) {
@@ -253,7 +269,7 @@ TEST_F(Calls, RestartALostUploadTenTimesWhileTheNetworkIsReachable) {
   EXPECT_EQ(requestsUntil(std::nullopt), 2);
 }
 
-TEST_F(Calls, DownloadWithTheSecretsOnlyFromTheirOwnHosts) {
+TEST_F(Calls, SendTheSecretsOnlyToTheirOwnHosts) {
   const test::HTTPSServer stranger;
   connectTo(Environment({.defaultHost = server.url(), .proxyToken = "gate"}));
   on("/a", {{200, "content"}});
@@ -264,9 +280,12 @@ TEST_F(Calls, DownloadWithTheSecretsOnlyFromTheirOwnHosts) {
   EXPECT_EQ(test::contentOf(files.waitForFirst().value()), "content");
   service->download({.url = stranger.url() + "/b", .destinationDirectoryURL = folder.path()}, completion);
   EXPECT_TRUE(files.waitFor(2).back());
+  EXPECT_TRUE(call({.path = "@" + stranger.url().substr(std::strlen("https://"))}))
+      << "a path that names a host";
   for (const char* secret : {"Authorization", "x-qx-uid", "x-plinth-secret"}) {
     EXPECT_TRUE(server.requests().at(0).header(secret)) << secret;
-    EXPECT_FALSE(stranger.requests().at(0).header(secret)) << secret;
+    for (const auto& sent : stranger.waitForRequests(2))
+      EXPECT_THAT(sent.header(secret), Not(testing::Optional(testing::AnyOf("Bearer old", "uid", "gate"))));
   }
 }
 

@@ -176,7 +176,7 @@ struct HTTPSServer::State {
     while (FileDescriptor socket{::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC)}) {
       const std::lock_guard lock(mutex);
       ++connectionCount;
-      connections.emplace_back(std::move(socket), identity.context.get(),
+      connections.emplace_back(std::move(socket), (impostor ? *impostor : identity).context.get(),
                                std::bind_front(&State::dispatch, this));
     }
   }
@@ -195,6 +195,7 @@ struct HTTPSServer::State {
   std::atomic<bool> isRecording = true;
   std::atomic<std::size_t> connectionCount = 0;
   std::mutex mutex;
+  std::optional<ServerIdentity> impostor;
   std::shared_ptr<const Handler> handler;
   std::list<Connection> connections;
   std::thread acceptor;
@@ -258,6 +259,11 @@ void HTTPSServer::closeConnections() {
   std::list<Connection> closing;
   const std::lock_guard lock(state_->mutex);
   closing.swap(state_->connections);
+}
+
+void HTTPSServer::present(Certificate certificate) {
+  const std::lock_guard lock(state_->mutex);
+  state_->impostor.emplace(certificate);
 }
 
 ClosedPort::ClosedPort() : socket_(boundSocket()) {}

@@ -85,6 +85,9 @@ class HTTPSServer {
   std::size_t connectionCount() const;
   /// As a server does after its keep-alive time. Returns once they are closed.
   void closeConnections();
+  /// What later connections are shown, as when someone steps in between. `publicKeyPin` stays the first
+  /// key's.
+  void present(Certificate certificate);
 
  private:
   struct State;

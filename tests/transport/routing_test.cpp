@@ -3,6 +3,7 @@
 
 #include "support/test_clock.h"
 #include "transport/environment.h"
+#include "transport/response_error.h"
 #include "transport/wire_test.h"
 
 namespace tavoro::transport {
@@ -120,6 +121,7 @@ TEST_F(RoutingTest, LeavesAloneWhatAProxyCannotCure) {
        {URLError::cancelled, URLError::notConnectedToInternet, URLError::networkConnectionLost})
     EXPECT_FALSE(sendsAgainAfter(blocked.url("api"), error));
   EXPECT_FALSE(sendsAgainAfter("https://elsewhere.example"));
+  EXPECT_FALSE(doh->errorIndicatesDoHSolvableProblem(Error(ResponseError{422, tlsFailureCode})));
   doh->setStatus(DoHStatus::off);
   EXPECT_FALSE(sendsAgainAfter(blocked.url("api")));
 
@@ -158,9 +160,17 @@ TEST_F(RoutingTest, GivesTheAPIHostAnotherChanceUnlessRoutingIsForced) {
 
 TEST_F(RoutingTest, AProxyMustMeetThePinsOfTheAPIHost) {
   const HTTPSServer impostor;
-  resolver.script({Answer::proxyRecords({impostor.url("impostor"), proxy.url("proxy")})});
-  use(blockedConfig(), {{"api.tavoro.localhost", false, {proxy.publicKeyPin()}}});
-  EXPECT_THAT(call(), ElementsAre(blocked.url("api"), impostor.url("impostor"), proxy.url("proxy")));
+  resolver.script(
+      {Answer::proxyRecords({impostor.url("impostor"), impostor.url("dns"), proxy.url("proxy")})});
+  use(blockedConfig(), {{"api.tavoro.localhost", false, {proxy.publicKeyPin()}},
+                        {"dns.tavoro.localhost", false, {impostor.publicKeyPin()}}});
+  EXPECT_THAT(call(), ElementsAre(blocked.url("api"), impostor.url("impostor"), impostor.url("dns"),
+                                  proxy.url("proxy")));
+
+  SessionRequest relabelled = requestTo(impostor.url("impostor"));
+  relabelled.setValue(dohHostHeader, "api.tavoro.localhost");
+  relabelled.setValue(dohHostHeader, "unpinned.example");
+  EXPECT_EQ(errorOf(send(relabelled)), Error(URLError::serverCertificateUntrusted));
   EXPECT_THAT(impostor.requests(), IsEmpty());
   EXPECT_THAT(proxy.requests(), SizeIs(1));
 }

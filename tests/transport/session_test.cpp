@@ -322,8 +322,10 @@ TEST_F(SessionTest, DownloadsBesideWhatIsThere) {
 
 TEST_F(SessionTest, AFailedDownloadLeavesNoFile) {
   const test::TemporaryFolder folder;
-  server.script({{404, R"({"Code":2501,"Error":"Gone"})"}, Answer::truncated()});
+  server.script(
+      {{404, R"({"Code":2501,"Error":"Gone"})"}, {404, std::string(65 << 20, ' ')}, Answer::truncated()});
   EXPECT_EQ(download("/x", folder.path()), failure(Error(ResponseErrorDomains::withResponseCode, 2501)));
+  EXPECT_EQ(download("/x", folder.path()), failure(URLError::badServerResponse));
   EXPECT_EQ(download("/x", folder.path()), failure(URLError::networkConnectionLost));
   EXPECT_TRUE(is_empty(folder.path()));
   EXPECT_EQ(download("/x", folder.write("file", "")), failure(URLError::cannotWriteToFile));

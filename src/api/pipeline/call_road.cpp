@@ -10,6 +10,7 @@
 #include "api/pipeline/token_refresh.h"
 #include "api/qx_api_service.h"
 #include "api/translations.h"
+#include "transport/url_error.h"
 
 namespace tavoro::api {
 namespace {
@@ -60,7 +61,8 @@ Task<Answer> send(ServiceState& service, const PendingCall& call) {
         routingError, CompletionBlockExecutor::immediateExecutor(),
         [routed](bool hasAnotherHost) { routed.resume(hasAnotherHost); });
     const bool hasAnotherHost = co_await routed.value();
-    if (hasAnotherHost) continue;
+    // The routing error for a TLS failure does not tell whether an earlier connection took the request.
+    if (hasAnotherHost && (answer.result || transport::isSafeToRepeat(answer.result.error()))) continue;
 
     if (doh->errorIndicatesDoHSolvableProblem(routingError)) {
       answer.result =
@@ -69,6 +71,12 @@ Task<Answer> send(ServiceState& service, const PendingCall& call) {
     }
     co_return answer;
   }
+}
+
+/// By the HTTP status; without one, by the answer's code or the error's.
+bool isUnauthorized(const Answer& answer, const transport::APIResponse& response) {
+  if (const std::optional<int> status = answer.status()) return status == unauthorized;
+  return (answer.result ? response.code : answer.result.error().code()) == unauthorized;
 }
 
 /// A 401 is answered at most once.
@@ -156,7 +164,7 @@ Task<Answer> performRequestHavingFetchedCredentials(CallChain& chain, PendingCal
   }
 
   const bool mayRecover = !call.customAuthCredential || (call.authRetry && call.authRetryRemains > 0);
-  if (answer.status() == unauthorized && mayRecover) {
+  if (isUnauthorized(answer, response) && mayRecover) {
     // Refused to a request that is itself part of credential work: its 401 stands.
     Gate::Pass section = co_await chain.service.credentialSection.enter(chain);
     const auto recover = call.customAuthCredential ? refreshAfter401 : acquireSessionAfter401;

@@ -38,6 +38,17 @@ void forwardServerTime(const ServiceState& service, const transport::HTTPURLResp
 
 }  // namespace
 
+Destination Destination::ofPath(const transport::DoHInterface& doh, const std::string& path) {
+  const std::string url = doh.getCurrentlyUsedHostUrl() + path;
+  // Any other beginning, such as "@" or ".", could make the path name a host.
+  if (!path.starts_with('/')) return ofURL(doh, url);
+  return {url, doh.getUrlHeaders(url), true};
+}
+
+Destination Destination::ofURL(const transport::DoHInterface& doh, const std::string& url) {
+  return {url, doh.getUrlHeaders(url), doh.isOwnHost(url)};
+}
+
 SessionRequest buildSessionRequest(const ServiceState& service, const Destination& destination,
                                    const Call& call) {
   const auto doh = service.doh.value();
@@ -48,7 +59,7 @@ SessionRequest buildSessionRequest(const ServiceState& service, const Destinatio
       service.session->generate(call.method, destination.url, call.parameters, timeout, call.retryPolicy);
 
   // A later header replaces an earlier one of the same name.
-  for (const auto& [name, value] : doh->getUrlHeaders(destination.url)) request.setValue(name, value);
+  for (const auto& [name, value] : destination.routingHeaders) request.setValue(name, value);
   if (delegate) {
     for (const auto& [name, value] : delegate->additionalHeaders()) request.setValue(name, value);
   }

@@ -9,14 +9,11 @@ namespace tavoro::api {
 
 struct Destination {
   /// `path` on the host that is in use now.
-  static Destination ofPath(const transport::DoHInterface& doh, const std::string& path) {
-    return {doh.getCurrentlyUsedHostUrl() + path, true};
-  }
-  static Destination ofURL(const transport::DoHInterface& doh, const std::string& url) {
-    return {url, doh.isOwnHost(url)};
-  }
+  static Destination ofPath(const transport::DoHInterface& doh, const std::string& path);
+  static Destination ofURL(const transport::DoHInterface& doh, const std::string& url);
 
   std::string url;
+  transport::HTTPHeaders routingHeaders;
   /// Whether it may see the credential and the proxy token.
   bool isOwnHost = false;
 };

@@ -14,8 +14,7 @@ using platform::DispatchQueue;
 using transport::APIResponse;
 
 Answer answerError(const PendingCall& call, const APIResponse& response) {
-  const auto status = transport::statusCodeOf(transport::responseOf(call.task));
-  return {call.task, failure(ResponseError{status, response.code, response.error})};
+  return {call.task, failure(ResponseError{statusCodeOf(call.task), response.code, response.error})};
 }
 
 PendingCall addingHeaders(PendingCall call, const json& headers) {

@@ -72,7 +72,7 @@ struct PendingCall : QXResponseHandlerData {
 
 /// How a call ended. Where a decoder took the body, a success holds null.
 struct Answer {
-  std::optional<int> status() const { return transport::statusCodeOf(transport::responseOf(task)); }
+  std::optional<int> status() const { return statusCodeOf(task); }
 
   DataTaskPtr task;
   Result<nlohmann::json> result;

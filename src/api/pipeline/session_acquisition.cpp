@@ -3,6 +3,7 @@
 #include "api/errors.h"
 #include "api/pipeline/call_road.h"
 #include "api/routes/session_routes.h"
+#include "platform/error/user_info_keys.h"
 
 namespace tavoro::api {
 namespace {
@@ -21,7 +22,7 @@ std::unexpected<ResponseError> credentialLessFailure(const Error& error) {
   const auto* answer = error.as<ResponseError>();
   return std::unexpected(ResponseError{transport::httpCode(error),
                                        answer != nullptr ? answer->responseCode : std::nullopt,
-                                       localizedFailureReason(error), error});
+                                       platform::localizedFailureReason(error), error});
 }
 
 }  // namespace
@@ -46,7 +47,7 @@ Task<SessionAcquisitionResult> acquireUnauthSession(CallChain& chain, const Chal
   const Answer answer = co_await performRoute(chain, route, RetryMode::background, session);
   if (!answer.result) {
     const Error& error = answer.result.error();
-    co_return AcquiringError{wrappedError(error, answer.status(), error.localizedDescription())};
+    co_return AcquiringError{ResponseError::around(error, answer.status(), error.localizedDescription())};
   }
 
   const Credential credential = Credential::from(session, session.UID, "", "");

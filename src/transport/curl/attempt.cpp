@@ -12,6 +12,9 @@
 namespace tavoro::transport::curl {
 namespace {
 
+/// Of an answer that is kept in memory. A download's error page has no time limit to end it.
+constexpr std::size_t largestBody = std::size_t{64} << 20;
+
 URLError classify(CURLcode result, long systemError) {
   using enum URLError;
   switch (result) {
@@ -49,16 +52,20 @@ URLError classify(CURLcode result, long systemError) {
   }
 }
 
-/// In libcurl's notation; empty for a server that is not pinned.
-std::string pinsFor(const SessionRequest& request, const PinningValidator& validator) {
-  const PinnedDomain* pinned = validator.find(request.origin().host);
-  if (const auto proxied = headerValue(request.request().headers, dohHostHeader);
-      proxied && pinned == nullptr)
-    pinned = validator.find(valueOrThrow(Origin::of("https://" + *proxied)).host);
-  std::string pins;
-  if (pinned == nullptr) return pins;
-  for (const std::string& hash : pinned->publicKeyHashes)
-    pins += (pins.empty() ? "sha256//" : ";sha256//") + hash;
+/// In libcurl's notation; nothing for a server that is not pinned. A proxy's own pins are not enough, or a
+/// pinned resolver could name itself as the proxy and be sent the tokens.
+std::optional<std::string> pinsFor(const SessionRequest& request, const PinningValidator& validator) {
+  const PinnedDomain* own = validator.find(request.origin().host);
+  const PinnedDomain* proxied = nullptr;
+  if (const auto& host = request.proxiedHost())
+    proxied = validator.find(valueOrThrow(Origin::of("https://" + *host)).host);
+  if (own == nullptr && proxied == nullptr) return std::nullopt;
+
+  std::string pins = "sha256//";  // no key meets this one
+  for (const std::string& hash : (own != nullptr ? own : proxied)->publicKeyHashes) {
+    if (proxied == nullptr || std::ranges::count(proxied->publicKeyHashes, hash) != 0)
+      pins += ";sha256//" + hash;
+  }
   return pins;
 }
 
@@ -103,8 +110,8 @@ void Attempt::setTrust() {
     set(easy_, CURLOPT_SSL_VERIFYPEER, 0L);
     set(easy_, CURLOPT_SSL_VERIFYHOST, 0L);
   } else if (trust.pinning) {
-    const std::string pins = pinsFor(order_.request, *trust.pinning);
-    if (!pins.empty()) set(easy_, CURLOPT_PINNEDPUBLICKEY, pins.c_str());
+    if (const auto pins = pinsFor(order_.request, *trust.pinning))
+      set(easy_, CURLOPT_PINNEDPUBLICKEY, pins->c_str());
   }
 }
 
@@ -170,8 +177,10 @@ std::size_t Attempt::onBody(char* bytes, std::size_t, std::size_t count, void* a
   try {
     if (self.file_ && self.info(CURLINFO_RESPONSE_CODE) / 100 == 2)
       self.file_->append({bytes, count});
-    else
+    else if (self.body_.size() + count <= largestBody)
       self.body_.append(bytes, count);
+    else
+      throw urlError(URLError::badServerResponse, "it is too large", !self.mayHaveTakenEffect_);
     return count;
   } catch (...) {
     self.stoppedBy_ = Error::current();

@@ -42,6 +42,13 @@ void append(List& list, const std::string& line) {
   if (!list) list.reset(head);
 }
 
+std::string partOf(const URL& url, CURLUPart part, unsigned flags) {
+  char* text = nullptr;
+  curl_url_get(url.get(), part, &text, flags);
+  const std::unique_ptr<char, Releaser<curl_free>> owner(text);
+  return text != nullptr ? text : "";
+}
+
 void check(CURLcode code) {
   if (code != CURLE_OK) throw urlError(URLError::unknown, curl_easy_strerror(code));
 }

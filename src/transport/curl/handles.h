@@ -21,7 +21,6 @@ using Share = std::unique_ptr<CURLSH, Releaser<curl_share_cleanup>>;
 using URL = std::unique_ptr<CURLU, Releaser<curl_url_cleanup>>;
 using Form = std::unique_ptr<curl_mime, Releaser<curl_mime_free>>;
 using List = std::unique_ptr<curl_slist, Releaser<curl_slist_free_all>>;
-using Text = std::unique_ptr<char, Releaser<curl_free>>;
 
 /// These set the library up on first use.
 Easy makeEasy();
@@ -29,6 +28,9 @@ Multi makeMulti();
 Share makeShare();
 
 void append(List& list, const std::string& line);
+
+/// Empty when the URL has no such part.
+std::string partOf(const URL& url, CURLUPart part, unsigned flags = 0);
 
 /// Throws unless `code` is success.
 void check(CURLcode code);
