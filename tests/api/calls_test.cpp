@@ -181,6 +181,7 @@ TEST_F(Calls, BlockAnyThreadButTheMainOne) {
     outcomes(succeeds());
   });
   EXPECT_THAT(outcomes.waitFor(2), ElementsAre(true, false));
+  caller.wait();
 
   const test::CapturedIssues issues;
   EXPECT_FALSE(succeeds());
