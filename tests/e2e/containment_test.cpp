@@ -7,6 +7,7 @@
 #include "e2e/lab/lab.h"
 #include "e2e/lab/socket.h"
 #include "platform/interception/verdict_queue.h"
+#include "platform/network/socket_address.h"
 
 // What is claimed stays claimed, and one application can't use up what all the others need.
 namespace tavoro::test {
@@ -15,11 +16,6 @@ namespace {
 using platform::NWEndpoint;
 
 const std::string silentHost = "203.0.113.99";
-
-void disconnect(const Socket& socket) {
-  const sockaddr nowhere{.sa_family = AF_UNSPEC};
-  platform::checkSystemCall(::connect(socket.descriptor(), &nowhere, sizeof nowhere), "disconnecting");
-}
 
 void limitPorts(const std::string& range) {
   shell("sysctl -qw net.ipv4.ip_local_port_range='" + range + "'");
@@ -41,6 +37,7 @@ LAB_TEST(Containment, AHalfClosedConnectionOutlastsTheKernelsPatienceWithIt) {
 
 LAB_TEST(Containment, AnswersForAnAddressThatTheMachineHasLostDoNotGoOutByTheCable) {
   lab("tunnel-up narrow");
+  shell("ip address add 192.0.2.3/28 dev eth0; ip route add " + server4 + " via 192.0.2.1 src 192.0.2.3");
   const Extension extension({"inclusion", {thisProgram()}});
   const Connection connection = Connection::to(server4);
   const Socket server = Socket::server(SOCK_DGRAM, server4);
@@ -48,8 +45,7 @@ LAB_TEST(Containment, AnswersForAnAddressThatTheMachineHasLostDoNotGoOutByTheCab
   application.sendTo(server.local(), "question");
   const NWEndpoint relay = server.receiveFrom().sender;
 
-  shell(R"(sysctl -qw net.ipv4.conf.eth0.promote_secondaries=1
-           ip address add 192.0.2.3/28 dev eth0; ip address delete 192.0.2.2/28 dev eth0)");
+  shell("ip address delete 192.0.2.3/28 dev eth0");
   shell("nft 'table ip watch { chain out { type filter hook postrouting priority 500; oif eth0 ip saddr " +
         server4 + " counter; }; }'");
   connection.server.send("secret");
@@ -80,7 +76,7 @@ LAB_TEST(Containment, APortThatASocketHeldBetweenTwoDisconnectsIsJudgedAfresh) {
   };
   Socket wanderer(SOCK_DGRAM, server.local());
   for (const std::string port : {"20001", "20002", "20003"}) {
-    disconnect(wanderer);
+    platform::disconnect(wanderer.descriptor());
     connectFrom(wanderer, port);
     EXPECT_EQ(routeOfDatagram(wanderer, server), "eth0");
   }
@@ -106,7 +102,7 @@ LAB_TEST(Containment, ASocketWithEndlessDestinationsLeavesPortsForOthersAndKeeps
     return server.receiveFrom().sender;
   };
   const NWEndpoint relay = relayOfBusyDestination();
-  for (std::uint16_t port = 1000; port < 1000 + ports + 100; ++port) {
+  for (int port = 1000; port < 1000 + ports + 100; ++port) {
     application.sendTo(*NWEndpoint::parse(silentHost, port), "anyone?");
     if (port % 50 != 0) continue;
     ASSERT_EQ(relayOfBusyDestination(), relay);
@@ -120,7 +116,7 @@ LAB_TEST(Containment, ConnectionsToASilentServerDoNotFillTheQueue) {
   for (std::uint32_t i = 0; i < platform::VerdictQueue::capacity + 100; ++i) {
     const NWEndpoint silent = *NWEndpoint::parse(silentHost, 1000 + i);
     const Socket attempt(SOCK_STREAM | SOCK_NONBLOCK, silent);
-    static_cast<void>(attempt.connect(silent));
+    ASSERT_FALSE(attempt.connect(silent));
     if (i % 1000 != 0) continue;
     ASSERT_EQ(routeOfTCP(server4), "wg0");
   }

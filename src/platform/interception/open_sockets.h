@@ -3,7 +3,7 @@
 #include <mutex>
 #include <unordered_set>
 
-#include <sys/socket.h>
+#include "platform/network/socket_address.h"
 
 namespace tavoro::platform {
 
@@ -27,8 +27,7 @@ class OpenSockets {
   void resetAll() {
     const std::lock_guard lock(mutex_);
     areReset_ = true;
-    const sockaddr nowhere{.sa_family = AF_UNSPEC};
-    for (const int socket : sockets_) ::connect(socket, &nowhere, sizeof nowhere);
+    for (const int socket : sockets_) disconnect(socket);
   }
 
  private:

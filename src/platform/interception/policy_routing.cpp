@@ -1,6 +1,7 @@
 #include "platform/interception/policy_routing.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <linux/fib_rules.h>
 #include <linux/rtnetlink.h>
@@ -20,11 +21,12 @@ NetlinkRequest rule(std::uint16_t type, int family, Mark mark, std::uint32_t tab
 
 NetlinkRequest route(std::uint16_t type, int family, std::uint32_t table) {
   const bool isLocal = table == loopbackTable;
-  NetlinkRequest request(type, type == RTM_NEWROUTE ? NLM_F_CREATE : 0,
-                         rtmsg{.rtm_family = static_cast<std::uint8_t>(family),
-                               .rtm_protocol = RTPROT_STATIC,
-                               .rtm_scope = isLocal ? RT_SCOPE_HOST : RT_SCOPE_UNIVERSE,
-                               .rtm_type = isLocal ? RTN_LOCAL : RTN_UNICAST});
+  NetlinkRequest request(
+      type, type == RTM_NEWROUTE ? NLM_F_CREATE : 0,
+      rtmsg{.rtm_family = static_cast<std::uint8_t>(family),
+            .rtm_protocol = RTPROT_STATIC,
+            .rtm_scope = static_cast<std::uint8_t>(isLocal ? RT_SCOPE_HOST : RT_SCOPE_UNIVERSE),
+            .rtm_type = static_cast<std::uint8_t>(isLocal ? RTN_LOCAL : RTN_UNICAST)});
   if (isLocal) request.add(RTA_OIF, loopbackIndex);
   return request.add(RTA_TABLE, table);
 }
@@ -53,7 +55,7 @@ Task<void> PolicyRouting::followChanges() {
   for (bool isOpen = co_await changes_.readable(); isOpen; isOpen = co_await changes_.readable()) {
     discardAnnouncements(changes_.get());
     // This fails only when the rules change meanwhile, which brings us here again.
-    for (const int family : families_) placeAhead(family);
+    for (const int family : families_) std::ignore = placeAhead(family);
   }
 }
 

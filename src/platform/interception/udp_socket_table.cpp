@@ -1,6 +1,7 @@
 #include "platform/interception/udp_socket_table.h"
 
 #include <bit>
+#include <tuple>
 
 #include <linux/inet_diag.h>
 #include <linux/sock_diag.h>
@@ -55,8 +56,8 @@ std::vector<UDPSocketTable::Socket> UDPSocketTable::sendersOf(const FlowTuple& t
     if (!canSendFrom(message, tuple.source)) return;
     (peer.port == 0 || peer == tuple.destination ? likely : possible).push_back(socketOf(entry));
   };
-  if (!tuple.source.isIPv6()) list(AF_INET, tuple.source.port, sort);
-  list(AF_INET6, tuple.source.port, sort);
+  if (!tuple.source.isIPv6()) std::ignore = list(AF_INET, tuple.source.port, sort);
+  std::ignore = list(AF_INET6, tuple.source.port, sort);
   return likely.empty() ? possible : likely;
 }
 

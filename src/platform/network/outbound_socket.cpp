@@ -1,6 +1,7 @@
 #include "platform/network/outbound_socket.h"
 
 #include <cerrno>
+#include <tuple>
 
 #include <linux/rtnetlink.h>
 #include <net/if.h>
@@ -20,9 +21,10 @@ constexpr int datagramBufferSize = 1024 * 1024;
 void addRouteInto(const NWInterface& tunnel) {
   const std::uint32_t index = ::if_nametoindex(tunnel.name.c_str());
   const rtmsg route{.rtm_family = AF_INET6, .rtm_protocol = RTPROT_STATIC, .rtm_type = RTN_UNICAST};
-  NetlinkSocket(NETLINK_ROUTE)
-      .perform(
-          NetlinkRequest(RTM_NEWROUTE, NLM_F_CREATE, route).add(RTA_TABLE, tunnelTable).add(RTA_OIF, index));
+  std::ignore = NetlinkSocket(NETLINK_ROUTE)
+                    .perform(NetlinkRequest(RTM_NEWROUTE, NLM_F_CREATE, route)
+                                 .add(RTA_TABLE, tunnelTable)
+                                 .add(RTA_OIF, index));
 }
 
 void bindAndConnect(int socket, const NWEndpoint& endpoint, const std::optional<NWInterface>& interface) {
@@ -64,8 +66,7 @@ WatchedDescriptor openOutboundSocket(const NWEndpoint& endpoint, const NWParamet
 
 void reconnectOutboundSocket(int socket, const NWEndpoint& endpoint, const NWParameters& parameters) {
   // Only a disconnected socket chooses its source address again.
-  const sockaddr nowhere{.sa_family = AF_UNSPEC};
-  ::connect(socket, &nowhere, sizeof nowhere);
+  disconnect(socket);
   bindAndConnect(socket, endpoint, parameters.requiredInterface);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/network/socket_address.h"
 
 #include <bit>
+#include <tuple>
 
 namespace tavoro::platform {
 
@@ -18,6 +19,11 @@ SocketAddress::SocketAddress(const NWEndpoint& endpoint) {
 NWEndpoint SocketAddress::endpoint() const {
   if (family() == AF_INET) return {std::bit_cast<IPv4Address>(v4.sin_addr), ntohs(v4.sin_port)};
   return {std::bit_cast<IPv6Address>(v6.sin6_addr), ntohs(v6.sin6_port)};
+}
+
+void disconnect(int socket) {
+  const sockaddr nowhere{.sa_family = AF_UNSPEC};
+  std::ignore = ::connect(socket, &nowhere, sizeof nowhere);
 }
 
 }  // namespace tavoro::platform

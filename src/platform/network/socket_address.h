@@ -23,6 +23,9 @@ struct SocketAddress {
   socklen_t size = sizeof v6;
 };
 
+/// Parts a socket from its peer, and leaves it open. A TCP peer sees a reset.
+void disconnect(int socket);
+
 template <class Value>
 int setSocketOption(int socket, int level, int name, const Value& value) {
   return ::setsockopt(socket, level, name, &value, sizeof value);
