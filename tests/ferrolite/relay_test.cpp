@@ -345,10 +345,11 @@ TEST_F(UDPRelay, CleansUpAfterAFailedOpen) {
 
 class OlderSystem : public testing::Test {
  protected:
-  /// Gives the flow an older operation that records its arguments and answers `outcome`.
-  void implement(const std::string& selector, Result<std::any> outcome) {
-    flow.legacy.methods[selector] = [this, outcome](std::vector<std::any> given) -> Task<Result<std::any>> {
+  /// Gives the flow an older operation that records its arguments and answers, or throws, `outcome`.
+  void implement(const std::string& selector, std::any outcome) {
+    flow.legacy.methods[selector] = [this, outcome](std::vector<std::any> given) -> Task<std::any> {
       arguments = std::move(given);
+      if (const auto* error = std::any_cast<Error>(&outcome)) throw Error(*error);
       co_return outcome;
     };
   }
@@ -381,7 +382,7 @@ TEST_F(OlderSystem, AReadSkipsUnusableElements) {
               ElementsAre(Datagram{toData("a"), server}, Datagram{toData("c"), otherServer}));
   implement(read, std::any());
   EXPECT_THAT(test::run(universalReadDatagrams(flow)).value(), IsEmpty());
-  implement(read, Result<std::any>(std::unexpect, broken.error()));
+  implement(read, broken.error());
   EXPECT_TRUE(test::run(universalReadDatagrams(flow)).error().isPosix(EIO));
 }
 

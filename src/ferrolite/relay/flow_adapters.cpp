@@ -11,6 +11,7 @@ namespace {
 using platform::Datagram;
 using platform::NEAppProxyFlow;
 using platform::NWEndpoint;
+using platform::resultOf;
 
 struct LegacyMethod {
   std::string_view selector;
@@ -45,27 +46,24 @@ std::optional<NWEndpoint> legacyEndpoint(const NEAppProxyFlow& flow, const char*
   return members != nullptr ? valueFor<NWEndpoint>(key, members->values) : std::nullopt;
 }
 
-Task<Result<std::any>> call(const platform::LegacyFlowMembers* members, LegacyMethod method,
-                            std::vector<std::any> arguments) {
+Task<std::any> call(const platform::LegacyFlowMembers* members, LegacyMethod method,
+                    std::vector<std::any> arguments) {
   if (members != nullptr) {
     const auto entry = members->methods.find(method.selector);
     if (entry != members->methods.end() && entry->second)
       co_return co_await entry->second(std::move(arguments));
   }
-  co_return failure(Error(method.errorDomain, 1, std::string(method.notFound)));
+  throw Error(method.errorDomain, 1, std::string(method.notFound));
 }
 
-Task<Result<>> withoutValue(Task<Result<std::any>> operation) {
-  const Result<std::any> outcome = co_await std::move(operation);
-  if (!outcome) co_return failure(outcome.error());
-  co_return Result<>();
+Task<void> withoutValue(Task<std::any> operation) {
+  co_await std::move(operation);
 }
 
-Task<Result<std::vector<Datagram>>> convertLegacyDatagrams(Task<Result<std::any>> read) {
-  const Result<std::any> outcome = co_await std::move(read);
-  if (!outcome) co_return failure(outcome.error());
+Task<std::vector<Datagram>> convertLegacyDatagrams(Task<std::any> read) {
+  const std::any outcome = co_await std::move(read);
   std::vector<Datagram> batch;
-  const auto* array = std::any_cast<LegacyDatagramArray>(&*outcome);
+  const auto* array = std::any_cast<LegacyDatagramArray>(&outcome);
   if (array == nullptr) co_return batch;
   for (const std::any& element : *array) {
     const auto* datagram = std::any_cast<LegacyDatagram>(&element);
@@ -89,13 +87,13 @@ std::optional<NWEndpoint> universalLocalEndpoint(const platform::NEAppProxyUDPFl
 
 Task<Result<>> universalOpen(NEAppProxyFlow& flow, std::optional<NWEndpoint> localEndpoint) {
   if (hasTypedOperations()) return flow.open(localEndpoint);
-  return withoutValue(
-      call(flow.legacyMembers(), legacyOpen, {localEndpoint ? std::any(*localEndpoint) : std::any()}));
+  return resultOf(withoutValue(
+      call(flow.legacyMembers(), legacyOpen, {localEndpoint ? std::any(*localEndpoint) : std::any()})));
 }
 
 Task<Result<std::vector<Datagram>>> universalReadDatagrams(platform::NEAppProxyUDPFlow& flow) {
   if (hasTypedOperations()) return flow.readDatagrams();
-  return convertLegacyDatagrams(call(flow.legacyMembers(), legacyRead, {}));
+  return resultOf(convertLegacyDatagrams(call(flow.legacyMembers(), legacyRead, {})));
 }
 
 Task<Result<>> universalWriteDatagrams(platform::NEAppProxyUDPFlow& flow, std::vector<Datagram> datagrams) {
@@ -106,7 +104,8 @@ Task<Result<>> universalWriteDatagrams(platform::NEAppProxyUDPFlow& flow, std::v
         LegacyDatagram{{"data", std::move(datagram.data)}, {"remoteEndpoint", datagram.endpoint}});
   }
   const std::any noSender;
-  return withoutValue(call(flow.legacyMembers(), legacyWrite, {std::any(std::move(array)), noSender}));
+  return resultOf(
+      withoutValue(call(flow.legacyMembers(), legacyWrite, {std::any(std::move(array)), noSender})));
 }
 
 }  // namespace tavoro::ferrolite

@@ -20,8 +20,8 @@ struct NEFlowMetaData {
 
 /// A flow's older interface: untyped values and operations, found by name.
 struct LegacyFlowMembers {
-  /// Takes the arguments in order, without the completion; an empty `any` is "none".
-  using Method = std::function<Task<Result<std::any>>(std::vector<std::any> arguments)>;
+  /// Takes the arguments in order, without the completion; an empty `any` is "none". Throws.
+  using Method = std::function<Task<std::any>(std::vector<std::any> arguments)>;
 
   std::map<std::string, std::any, std::less<>> values;
   std::map<std::string, Method, std::less<>> methods;
