@@ -11,9 +11,11 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 # The build folder has the shape of an install prefix, so a program finds its resources the same way in both.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 
-# g++ 12 warns of every member that a designated initializer leaves at its default, and sees overlaps
-# (-Wrestrict) in plain std::string concatenation.
-add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
+add_compile_options(-Wall -Wextra -Werror)
+# g++ 12 warns of every member that a designated initializer leaves at its default, sees overlaps in plain
+# std::string concatenation, and a mismatch in the matching new and delete of Asio's coroutine frames.
+add_compile_options(-Wno-missing-field-initializers
+  "$<$<CXX_COMPILER_ID:GNU>:-Wno-restrict;-Wno-mismatched-new-delete>")
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
 find_program(CCACHE ccache)

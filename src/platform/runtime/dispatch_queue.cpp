@@ -9,9 +9,9 @@
 namespace tavoro::platform {
 namespace {
 
-auto makeImplementation(std::string label, asio::io_context& loop, void (*announce)() = nullptr) {
+auto makeImplementation(std::string label, asio::io_context& loop) {
   return std::make_shared<const DispatchQueue::Implementation>(
-      DispatchQueue::Implementation{std::move(label), Strand(LoopExecutor(loop.get_executor(), announce))});
+      DispatchQueue::Implementation{std::move(label), Strand(LoopExecutor(loop.get_executor()))});
 }
 
 }  // namespace
@@ -27,8 +27,7 @@ DispatchQueue DispatchQueue::background(std::string label) {
 }
 
 DispatchQueue DispatchQueue::main() {
-  static Immortal<DispatchQueue> queue(
-      DispatchQueue(makeImplementation("main", mainLoop(), announceMainQueueWork)));
+  static Immortal<DispatchQueue> queue(DispatchQueue(makeImplementation("main", mainLoop())));
   return *queue;
 }
 

@@ -64,8 +64,9 @@ int mainQueueDescriptor() {
   return descriptor;
 }
 
-void announceMainQueueWork() {
-  if (const int descriptor = wakeDescriptor; descriptor >= 0) ::eventfd_write(descriptor, 1);
+void announceWork(const asio::io_context& loop) {
+  if (const int descriptor = wakeDescriptor; descriptor >= 0 && &loop == &mainLoop())
+    ::eventfd_write(descriptor, 1);
 }
 
 }  // namespace tavoro::platform

@@ -26,7 +26,4 @@ inline const Strand& strandOf(const DispatchQueue& queue) {
 /// The loop behind `DispatchQueue::main()`.
 asio::io_context& mainLoop();
 
-/// Makes `mainQueueDescriptor()` readable, if anyone has asked for it.
-void announceMainQueueWork();
-
 }  // namespace tavoro::platform

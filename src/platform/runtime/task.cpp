@@ -65,10 +65,6 @@ void TaskHandle::cancel() const {
   asio::dispatch(state_->strand, [state = state_] { state->signal.emit(asio::cancellation_type::terminal); });
 }
 
-bool TaskHandle::isCancelled() const {
-  return state_->cancelled;
-}
-
 Task<void> TaskHandle::wait() const {
   return waitFor(state_);
 }

@@ -36,7 +36,6 @@ class TaskHandle {
   /// Cancellation is a request: it ends the wait that the task is in and every later wait of this runtime,
   /// but the task itself runs on to its end, so that it can clean up.
   void cancel() const;
-  bool isCancelled() const;
 
   /// Waits for the task's end, also when the caller is cancelled.
   Task<void> wait() const;
