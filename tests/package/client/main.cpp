@@ -54,7 +54,7 @@ Task<void> useAPI() {
   const auto service = std::make_shared<api::QXAPIService>(environment);
   telemetry::ObservabilityEnv::current().setupWorld(service);
   telemetry::ObservabilityEnv::report(
-      tokenRefreshFailureTotal(telemetry::AuthenticationState::authenticated));
+      telemetry::tokenRefreshFailureTotal(telemetry::AuthenticationState::authenticated));
 
   const auto ping = [service] { return service->perform(api::Request{.path = "/core/v4/ping"}); };
   const auto answer = co_await platform::resultOf(foundation::withTimeout(60s, ping));
