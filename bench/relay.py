@@ -33,7 +33,7 @@ defaults
 WEB_SERVER = f"""
 frontend web
   mode http
-  bind :{HTTP}
+  bind :{HTTP} shards by-thread
   http-request return status 200 content-type text/plain string ok
 """
 HAPROXY_RELAY = "  mode tcp\n  option splice-request\n  option splice-response\n" + "".join(

@@ -44,6 +44,8 @@ TransparentListener::TransparentListener(int family) : spare_(makeSpare()) {
   keepConnectionsTracked(socket.get());
   SocketAddress address(*NWEndpoint::parse(family == AF_INET ? "127.0.0.1" : "::1", 0));
   checkSystemCall(::bind(socket.get(), &address.generic, address.size), context);
+  // An accepted socket holds the remote end's port here, which must not keep a local server from binding it.
+  setSocketOption(socket.get(), SOL_SOCKET, SO_REUSEADDR, 1);
   checkSystemCall(::listen(socket.get(), backlog), context);
   checkSystemCall(::getsockname(socket.get(), &address.generic, &address.size), context);
   port_ = address.endpoint().port;

@@ -14,7 +14,8 @@ namespace tavoro::platform {
 class StreamChunk {
  public:
   StreamChunk() = default;
-  explicit StreamChunk(Data bytes);
+  /// `isLast` says that the stream's end follows at once, so that it can travel in the same packet.
+  explicit StreamChunk(Data bytes, bool isLast = false);
   StreamChunk(Pipe pipe, std::size_t size);
 
   std::size_t size() const { return size_; }
@@ -30,6 +31,7 @@ class StreamChunk {
   Data bytes_;
   std::optional<Pipe> pipe_;
   std::size_t size_ = 0;
+  bool isLast_ = false;
 };
 
 }  // namespace tavoro::platform

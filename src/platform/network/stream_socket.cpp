@@ -32,35 +32,46 @@ Task<Result<>> StreamSocket::connected() {
 }
 
 Task<Result<StreamChunk>> StreamSocket::read(std::size_t maximumLength) {
-  for (;;) {
+  while (!ending_) {
     const bool isReady = co_await socket_.readable();
     if (!isReady) co_return failure(Error::posix(ECANCELED));
-    auto outcome = isBulk_ ? splice(maximumLength) : std::nullopt;
-    if (!outcome) outcome = copy(maximumLength);
-    if (!outcome) continue;
-    isBulk_ = outcome->has_value() && (*outcome)->size() >= bulkSize;
-    co_return std::move(*outcome);
+    StreamChunk chunk = isBulk_ ? splice(maximumLength) : StreamChunk();
+    if (chunk.empty() && !ending_) chunk = copy(maximumLength);
+    isBulk_ = chunk.size() >= bulkSize;
+    if (!chunk.empty()) co_return chunk;
   }
+  if (*ending_ != 0) co_return failure(Error::posix(*ending_));
+  co_return StreamChunk();
 }
 
 // A splice also moves nothing at urgent data, so it is left to `copy` to tell the end of the stream.
-std::optional<Result<StreamChunk>> StreamSocket::splice(std::size_t maximumLength) {
+StreamChunk StreamSocket::splice(std::size_t maximumLength) {
   std::optional<Pipe> pipe = Pipe::acquire();
-  if (!pipe) return std::nullopt;
+  if (!pipe) return {};
   const ssize_t size =
       ::splice(socket_.get(), nullptr, pipe->writeEnd.get(), nullptr, maximumLength, SPLICE_F_NONBLOCK);
-  if (size > 0) return StreamChunk(std::move(*pipe), size);
-  if (size < 0 && errno != EAGAIN) return failure(Error::posix(errno));
+  if (size > 0) return {std::move(*pipe), static_cast<std::size_t>(size)};
+  if (size < 0 && errno != EAGAIN) ending_ = errno;
   Pipe::recycle(std::move(*pipe));
-  return std::nullopt;
+  return {};
 }
 
-std::optional<Result<StreamChunk>> StreamSocket::copy(std::size_t maximumLength) {
+// It reads on to see whether the stream ends here. An application that gets the end only after the last bytes
+// closes first, and its port is then blocked for a minute.
+StreamChunk StreamSocket::copy(std::size_t maximumLength) {
   std::array<std::uint8_t, bulkSize> buffer;
-  const ssize_t size = ::recv(socket_.get(), buffer.data(), std::min(buffer.size(), maximumLength), 0);
-  if (size >= 0) return StreamChunk(Data(buffer.begin(), buffer.begin() + size));
-  if (errno != EAGAIN) return failure(Error::posix(errno));
-  return std::nullopt;
+  const std::size_t room = std::min(buffer.size(), maximumLength);
+  std::size_t size = 0;
+  while (size < room && !ending_) {
+    const ssize_t received = ::recv(socket_.get(), &buffer[size], room - size, 0);
+    if (received < 0 && errno == EAGAIN) break;
+    if (received > 0) {
+      size += received;
+    } else {
+      ending_ = received == 0 ? 0 : errno;
+    }
+  }
+  return StreamChunk(Data(buffer.begin(), buffer.begin() + size), ending_ == 0);
 }
 
 Task<Result<>> StreamSocket::write(StreamChunk chunk) {
@@ -77,7 +88,7 @@ void StreamSocket::finishWriting() {
   if (!isOpen()) return;
   ::shutdown(socket_.get(), SHUT_WR);
   // With nothing more to send, only probes can find out that the peer has vanished.
-  setSocketOption(socket_.get(), SOL_SOCKET, SO_KEEPALIVE, 1);
+  if (!ending_) setSocketOption(socket_.get(), SOL_SOCKET, SO_KEEPALIVE, 1);
 }
 
 void StreamSocket::close() {

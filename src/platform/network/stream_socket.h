@@ -32,11 +32,14 @@ class StreamSocket {
   void reset() { socket_.close(); }
 
  private:
-  std::optional<Result<StreamChunk>> splice(std::size_t maximumLength);
-  std::optional<Result<StreamChunk>> copy(std::size_t maximumLength);
+  // These give an empty chunk when they have nothing.
+  StreamChunk splice(std::size_t maximumLength);
+  StreamChunk copy(std::size_t maximumLength);
 
   WatchedDescriptor socket_;
   bool isBulk_ = false;  ///< The last read was large, so the next is worth a pipe.
+  /// How the stream has ended: 0, or an `errno` value.
+  std::optional<int> ending_;
 };
 
 }  // namespace tavoro::platform
