@@ -158,10 +158,9 @@ def compare_ways():
         print(f"| {title} | {' | '.join(cell((name, way)) for way in WAYS)} | {'; '.join(ratios)} |")
 
 
-def first_connection():
-    times = [float(output_of(LISTED / "curl", "--noproxy", "*", "-so", "/dev/null", "-w", "%{time_connect}", SERVER))
-             for _ in range(100)]
-    return statistics.median(times) * 1e6
+def first_connections():
+    curl = (LISTED / "curl", "--noproxy", "*", "-so", "/dev/null", "-w", "%{time_connect}", SERVER)
+    return [float(output_of(*curl)) * 1e6 for _ in range(40)]
 
 
 @contextlib.contextmanager
@@ -185,9 +184,12 @@ def measure_footprint():
         switches = status_sum(process, "ctxt_switches", "task/*/status")
         time.sleep(5)
         switches = status_sum(process, "ctxt_switches", "task/*/status") - switches
-        quiet = first_connection()
-        with crowd():
-            crowded = first_connection()
+        quiet, crowded = [], []
+        for _ in range(ROUNDS):
+            quiet += first_connections()
+            with crowd():
+                crowded += first_connections()
+        quiet, crowded = statistics.median(quiet), statistics.median(crowded)
         for _ in range(5000):
             connection = connections.enter_context(socket.create_connection((LISTED_SERVER, HTTP), timeout=10))
             connection.sendall(b"GET / HTTP/1.1\r\nHost: bench\r\n\r\n")

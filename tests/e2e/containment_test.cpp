@@ -55,6 +55,12 @@ LAB_TEST(Containment, AnswersForAnAddressThatTheMachineHasLostDoNotGoOutByTheCab
   EXPECT_EQ(shell("nft list table ip watch | grep -o 'packets [0-9]*'"), "packets 0\n");
 }
 
+LAB_TEST(Containment, AClaimedConnectionLeavesItsRemotePortFreeForALocalServer) {
+  const Extension extension = claimEverything();
+  const Connection connection = Connection::to(server4, 8080);
+  EXPECT_NO_THROW(Socket::server(SOCK_STREAM, "0.0.0.0", 8080, Host::laptop));
+}
+
 LAB_TEST(Containment, ASocketThatSentDuringTheStartIsJudgedOnceItHasCompleted) {
   Extension extension({"inclusion", {thisProgram()}}, Extension::Start::doNotWait);
   extension.waitForLog("Waiting for VPN interface wg0");

@@ -29,12 +29,12 @@ table inet tavorovpn {{
   }}
   chain choose {{
     type filter hook output priority 49
-    tcp flags & (syn | ack) == syn ct direction original ct mark {claimed} ct mark set 0
+    tcp flags & (syn | ack) != syn return
+    meta l4proto tcp ct direction original ct mark {claimed} ct mark set 0
     meta mark != 0 return
     oif lo return
     meta nfproto != {{ {families} }} return
     meta l4proto != {{ {protocols} }} return
-    tcp flags & (syn | ack) != syn return
     ct state untracked return
     ct direction reply return
     ct status dnat return

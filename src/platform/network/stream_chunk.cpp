@@ -8,7 +8,8 @@
 
 namespace tavoro::platform {
 
-StreamChunk::StreamChunk(Data bytes, bool isLast) : bytes_(std::move(bytes)), size_(bytes_.size()), isLast_(isLast) {}
+StreamChunk::StreamChunk(Data bytes, bool isLast)
+    : bytes_(std::move(bytes)), size_(bytes_.size()), isLast_(isLast) {}
 
 StreamChunk::StreamChunk(Pipe pipe, std::size_t size) : pipe_(std::move(pipe)), size_(size) {}
 
@@ -24,7 +25,8 @@ Data StreamChunk::take() && {
 ssize_t StreamChunk::sendTo(int socket) {
   const ssize_t sent =
       pipe_ ? ::splice(pipe_->readEnd.get(), nullptr, socket, nullptr, size_, SPLICE_F_NONBLOCK)
-            : ::send(socket, bytes_.data() + bytes_.size() - size_, size_, MSG_NOSIGNAL | (isLast_ ? MSG_MORE : 0));
+            : ::send(socket, bytes_.data() + bytes_.size() - size_, size_,
+                     MSG_NOSIGNAL | (isLast_ ? MSG_MORE : 0));
   if (sent > 0) size_ -= sent;
   if (pipe_ && empty()) Pipe::recycle(*std::exchange(pipe_, std::nullopt));
   return sent;
