@@ -20,6 +20,7 @@ SERVER, LISTED_SERVER = "203.0.113.10", "203.0.113.11"
 HTTP, IPERF = 80, 5201
 WORK = Path("/run/bench")
 LISTED = WORK / "listed"  # Copies of the applications, which the extension is told to claim.
+CONGESTION_CONTROL = Path("/proc/sys/net/ipv4/tcp_congestion_control")
 INTERNET = ["nsenter", "--net=/run/lab/internet"]
 
 HAPROXY_DEFAULTS = """
@@ -117,7 +118,8 @@ MEASURES = {
     "datagrams": lambda *way: iperf(*way, "--udp", "--bitrate", "0", "--length", "1200") / 8 / 1200,
 }
 TITLES = {
-    "throughput": "TCP throughput, one stream (Gbit/s)",
+    "throughput": f"TCP throughput, one stream, under {CONGESTION_CONTROL.read_text().strip()} (Gbit/s)",
+    "unpaced": "the same under Reno, which does not pace its packets",
     "round trips": "request round trips a second, one connection",
     "connections": "new connections a second, 16 at a time",
     "datagrams": "UDP datagrams of 1200 bytes delivered a second",
@@ -134,8 +136,21 @@ WAYS = {
 RATIOS = [
     ("throughput", "claimed", "HAProxy"), ("round trips", "claimed", "HAProxy"),
     ("connections", "claimed", "HAProxy"), ("datagrams", "claimed", "socat"), ("datagrams", "claimed", "no relay"),
+    ("unpaced", "claimed", "HAProxy"), ("unpaced", "declined", "no relay"),
     ("throughput", "declined", "no relay"), ("connections", "declined", "no relay"),
 ]
+
+
+@contextlib.contextmanager
+def congestion_control(algorithm):
+    def choose(name):
+        for where in ((), INTERNET):
+            output_of(*where, "sh", "-c", f"echo {name} >{CONGESTION_CONTROL}")
+
+    usual = CONGESTION_CONTROL.read_text().strip()
+    choose(algorithm)
+    yield
+    choose(usual)
 
 
 def compare_ways():
@@ -146,6 +161,8 @@ def compare_ways():
                 for name, measure in MEASURES.items():
                     if name != "datagrams" or way not in ("HAProxy", "declined"):
                         samples[name, way].append(measure(folder, host))
+            with congestion_control("reno"), relay():
+                samples["unpaced", way].append(MEASURES["throughput"](folder, host))
     median = {key: statistics.median(values) for key, values in samples.items()}
 
     def cell(key):

@@ -186,6 +186,7 @@ TEST_F(SplitTunneling, AnEditCancelsTheScanInProgressWhichWritesNothing) {
   slowWalk.count_down();
   test::run(scanner->waitForScanToComplete());
   EXPECT_THAT(childBundles(), ElementsAre(Key("next")));
+  clock->dropAlarms();
 }
 
 TEST_F(SplitTunneling, TheDictionaryHoldsTheModesSelectionAndWhatTheRunningScanFinds) {

@@ -84,7 +84,7 @@ TEST_F(ConnectionStatus, EachCaseGivesWhatItKnowsAndSurvivesItsFile) {
   EXPECT_FALSE(written.contains("safeMode"));
 }
 
-TEST_F(ConnectionStatus, AStatusNeedsOneCaseAndItsSpecification) {
+TEST_F(ConnectionStatus, AStatusNeedsOneCaseAndItsConnectionSpec) {
   EXPECT_EQ(
       test::decodingErrorOf<VPNConnectionStatus>(R"({"resolving":{},"disconnected":{}})").debugDescription,
       "Invalid number of keys found, expected one.");

@@ -39,6 +39,12 @@ void TestClock::advance(Duration duration) {
   now_ = end;
 }
 
+void TestClock::dropAlarms() {
+  std::unique_lock lock(mutex_);
+  const auto dropped = std::exchange(alarms_, {});
+  lock.unlock();
+}
+
 void TestClock::waitForAlarms(std::size_t count) const {
   waitUntil([&] {
     const std::lock_guard lock(mutex_);

@@ -25,6 +25,10 @@ class TestClock final : public platform::Clock, public std::enable_shared_from_t
   /// up.
   void waitForAlarms(std::size_t count) const;
 
+  /// For a test that ends with alarms pending: their dependencies hold this clock, which would never be
+  /// freed.
+  void dropAlarms();
+
  private:
   using DueTimeAndOrder = std::pair<platform::Duration, std::size_t>;
 
