@@ -7,9 +7,20 @@ namespace tavoro::test {
 namespace fs = std::filesystem;
 
 InstalledApplications::InstalledApplications() {
+  for (std::size_t index = 0; index < searchPaths.size(); ++index)
+    if (const char* value = std::getenv(searchPaths[index])) savedSearchPaths_[index] = value;
   ::setenv("XDG_DATA_HOME", path(userDataFolder).c_str(), 1);
   ::setenv("XDG_DATA_DIRS", path("usr/share").c_str(), 1);
   ::setenv("PATH", (path("usr/bin") + ":" + std::getenv("PATH")).c_str(), 1);
+}
+
+InstalledApplications::~InstalledApplications() {
+  for (std::size_t index = 0; index < searchPaths.size(); ++index) {
+    if (savedSearchPaths_[index])
+      ::setenv(searchPaths[index], savedSearchPaths_[index]->c_str(), 1);
+    else
+      ::unsetenv(searchPaths[index]);
+  }
 }
 
 std::string InstalledApplications::addProgram(const fs::path& name, const fs::path& copyOf) const {

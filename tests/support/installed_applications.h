@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "support/temporary_folder.h"
@@ -8,10 +10,14 @@
 namespace tavoro::test {
 
 /// A machine's applications, in a folder that stands for "/". From its construction on, the process finds
-/// desktop entries in home/user/.local/share and usr/share there, and programs in usr/bin first.
+/// desktop entries in home/user/.local/share and usr/share there, and programs in usr/bin first; its
+/// destruction gives the process back the search paths it had.
 class InstalledApplications {
  public:
   InstalledApplications();
+  ~InstalledApplications();
+  InstalledApplications(const InstalledApplications&) = delete;
+  InstalledApplications& operator=(const InstalledApplications&) = delete;
 
   /// The resolved absolute form of `name`.
   std::string path(const std::filesystem::path& name) const { return root_ / name; }
@@ -31,6 +37,8 @@ class InstalledApplications {
  private:
   std::filesystem::path prepare(const std::filesystem::path& name) const;
 
+  static constexpr std::array<const char*, 3> searchPaths{"XDG_DATA_HOME", "XDG_DATA_DIRS", "PATH"};
+  std::array<std::optional<std::string>, searchPaths.size()> savedSearchPaths_;
   TemporaryFolder folder_;
   std::filesystem::path root_ = std::filesystem::canonical(folder_.path());
 };
