@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tavoro::foundation {
@@ -30,12 +31,19 @@ struct OptionSet {
   /// Whether it holds every member of `other`.
   constexpr bool contains(Set other) const { return (rawValue & other.rawValue) == other.rawValue; }
   constexpr bool isSubset(Set other) const { return subtracting(other).isEmpty(); }
+  constexpr bool isSuperset(Set other) const { return contains(other); }
   constexpr bool isDisjoint(Set other) const { return (rawValue & other.rawValue) == 0; }
   constexpr Set intersection(Set other) const { return fromRawValue(rawValue & other.rawValue); }
   constexpr Set subtracting(Set other) const { return fromRawValue(rawValue & ~other.rawValue); }
   constexpr Set symmetricDifference(Set other) const { return fromRawValue(rawValue ^ other.rawValue); }
   constexpr void insert(Set other) { rawValue |= other.rawValue; }
   constexpr void remove(Set other) { rawValue &= ~other.rawValue; }
+  /// Inserts `other`; the members of it that were there already, unless there were none.
+  constexpr std::optional<Set> update(Set other) {
+    const Set present = intersection(other);
+    insert(other);
+    return present.isEmpty() ? std::nullopt : std::optional(present);
+  }
 
   /// One set for each bit that is set, named or not, lowest first.
   std::vector<Set> elements() const {

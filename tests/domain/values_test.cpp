@@ -151,6 +151,13 @@ TEST(Protocols, EveryChoiceHasItsFormItsNameAndItsBit) {
   }
   expectJSONForm(ProtocolSupport::fromVpnProtocols(VpnProtocol::allCases), "63");
   EXPECT_EQ(read<ProtocolSupport>("99").description(), "IKEv2, WireGuardUDP, OpenVPNTCP");
+
+  ProtocolSupport support = ProtocolSupport::ikev2 + ProtocolSupport::openVPNTCP;
+  EXPECT_TRUE(support.isSubset(ProtocolSupport::all) && ProtocolSupport::all.isSuperset(support));
+  EXPECT_FALSE(support.isSuperset(ProtocolSupport::all));
+  EXPECT_EQ(support.update(ProtocolSupport::wireGuardTLS), std::nullopt);
+  EXPECT_EQ(support.update(ProtocolSupport::ikev2 + ProtocolSupport::wireGuardUDP), ProtocolSupport::ikev2);
+  EXPECT_EQ(support.rawValue, 1 + 2 + 8 + 32);
 }
 
 TEST(Protocols, AreReadLenientlyButNotBlindly) {
