@@ -67,6 +67,9 @@ void style(QLineEdit& field, const std::optional<QString>& placeholder, const QF
   });
   field.setFont(font);
   field.setAlignment(alignment);
+  // Qt's frame leaves the text touching it.
+  const int inset = platform::wholePoints(themeSpacing4);
+  field.setTextMargins(inset, inset / 2, inset, inset / 2);
   if (placeholder) field.setPlaceholderText(*placeholder);
 }
 
