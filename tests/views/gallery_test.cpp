@@ -7,6 +7,7 @@
 #include "app_core/views/blockwell_stats_view.h"
 #include "app_core/views/link_button_style.h"
 #include "app_core/views/system_extensions_tutorial_view.h"
+#include "platform/ui/decoration.h"
 #include "platform/ui/drawing.h"
 #include "platform/ui/view.h"
 #include "theme/assets.h"
@@ -100,18 +101,31 @@ View flagSheet() {
 /// The glyphs, or else all the other pictures but the countries'.
 View iconSheet(bool glyphs) {
   Views views;
-  const auto add = [&](platform::Image image) {
+  const auto add = [&](platform::Image image, bool isAlwaysDark = false) {
     if (image.isTemplate != glyphs) return;
     if (image.size().height > 64) image = resizeWhilePreservingRatio(image, std::nullopt, 64);
     auto view = make_unique<platform::ImageView>(image);
     if (glyphs) styled(*view);
+    // Made for a dark background only, it would vanish on a light one.
+    if (isAlwaysDark) {
+      constexpr double margin = 4;
+      const auto plate = [](QPainter& painter, const QRectF& bounds) {
+        painter.fillPath(
+            platform::roundedRectangle(bounds.adjusted(-margin, -margin, margin, margin), margin),
+            platform::toQColor(Asset::vpnGraphiteBackgroundNorm.color().dark));
+      };
+      platform::addBackground(*view, plate, margin);
+    }
     views.push_back(std::move(view));
   };
-  for (const IconKeyPath icon : allIcons) add(IconProvider.image(icon));
-  for (const ImageAsset asset : Asset::allImages) {
-    if (asset.name.size() > 3) add(image(asset));
+  for (const IconKeyPath icon : allIcons) {
+    add(IconProvider.image(icon));
+    if ((iconSet.*icon).vpnFallbackName) add(DarkModePreferingIcon{icon}.darkModePrefering(), true);
   }
-  return grid(glyphs ? 25 : 6, std::move(views), 8);
+  for (const ImageAsset asset : Asset::allImages) {
+    if (asset.name.size() > 3) add(image(asset), asset.name.ends_with("always-dark"));
+  }
+  return grid(glyphs ? 25 : 6, std::move(views), glyphs ? 8 : 14);
 }
 
 std::size_t colorCount(const QImage& image) {
