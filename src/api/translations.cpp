@@ -1,13 +1,11 @@
 #include "api/translations.h"
 
-#include "platform/bundle/resource_bundle.h"
+#include "api/service_bundle.h"
 
 namespace tavoro::api {
 
 const platform::Bundle& SRTranslationsCatalogue::bundle() {
-  static platform::Immortal<platform::Bundle> bundle(
-      platform::findResourceBundle("TavoroCore_TavoroCoreServices"));
-  return *bundle;
+  return servicesResourceBundle();
 }
 
 std::string l10n(SRTranslations text) {

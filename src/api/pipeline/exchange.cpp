@@ -1,5 +1,6 @@
 #include "api/pipeline/exchange.h"
 
+#include "api/service_bundle.h"
 #include "foundation/dates.h"
 #include "foundation/decapitalising_decoder.h"
 #include "platform/bundle/bundle.h"
@@ -13,7 +14,7 @@ using nlohmann::json;
 using transport::SessionRequest;
 
 std::string defaultAppVersion() {
-  return "iOS_" + platform::Bundle::main().infoString("CFBundleShortVersionString").value_or("Unknown");
+  return "iOS_" + majorVersion(platform::Bundle::main());
 }
 
 void setApplicationHeaders(SessionRequest& request, APIServiceDelegate* delegate) {
