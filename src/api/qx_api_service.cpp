@@ -98,6 +98,28 @@ QXAPIService::QXAPIService(const std::shared_ptr<transport::DoHInterface>& doh, 
 QXAPIService::QXAPIService(const transport::Environment& environment, APIServiceOptions options)
     : state_(makeState(environment.doh(), std::move(options), environment.pinning())) {}
 
+std::shared_ptr<QXAPIService> QXAPIService::createAPIService(
+    const std::shared_ptr<transport::DoHInterface>& doh, APIServiceOptions options) {
+  return std::make_shared<QXAPIService>(doh, std::move(options));
+}
+
+std::shared_ptr<QXAPIService> QXAPIService::createAPIService(const transport::Environment& environment,
+                                                             APIServiceOptions options) {
+  return std::make_shared<QXAPIService>(environment, std::move(options));
+}
+
+std::shared_ptr<QXAPIService> QXAPIService::createAPIServiceWithoutSession(
+    const std::shared_ptr<transport::DoHInterface>& doh, APIServiceOptions options) {
+  options.sessionUID.clear();
+  return createAPIService(doh, std::move(options));
+}
+
+std::shared_ptr<QXAPIService> QXAPIService::createAPIServiceWithoutSession(
+    const transport::Environment& environment, APIServiceOptions options) {
+  options.sessionUID.clear();
+  return createAPIService(environment, std::move(options));
+}
+
 void QXAPIService::startRequest(Call call, BodyDecoder decoder, JSONCompletion completion) {
   auto work = [pending = PendingCall(std::move(call), std::move(decoder), retryBudget)](
                   CallChain& chain) mutable { return beginRequest(chain, std::move(pending)); };

@@ -64,6 +64,17 @@ class QXAPIService final : public APIService {
   /// The environment's pins hold unless the pinning provider has some.
   explicit QXAPIService(const transport::Environment& environment, APIServiceOptions options = {});
 
+  static std::shared_ptr<QXAPIService> createAPIService(const std::shared_ptr<transport::DoHInterface>& doh,
+                                                        APIServiceOptions options = {});
+  static std::shared_ptr<QXAPIService> createAPIService(const transport::Environment& environment,
+                                                        APIServiceOptions options = {});
+
+  /// These two ignore the options' `sessionUID`.
+  static std::shared_ptr<QXAPIService> createAPIServiceWithoutSession(
+      const std::shared_ptr<transport::DoHInterface>& doh, APIServiceOptions options = {});
+  static std::shared_ptr<QXAPIService> createAPIServiceWithoutSession(
+      const transport::Environment& environment, APIServiceOptions options = {});
+
   std::string sessionUID() const override;
   void setSessionUID(std::string uid) override;
   std::shared_ptr<transport::Session> getSession() const override;
