@@ -167,6 +167,11 @@ class APIService : public API, public transport::RequestPerforming {
     request(callOf(route, nullptr), decodingDictionary<T>(std::move(complete)));
   }
 
+  template <class T>
+  void exec(const Request& route, std::function<void(ResponseResult<T>)> complete) {
+    exec<T>(route, withoutTask(std::move(complete)));
+  }
+
   using API::upload;
 
   template <class T>
@@ -174,6 +179,12 @@ class APIService : public API, public transport::RequestPerforming {
               Completion<T> complete) {
     upload(uploadOf(route, std::move(files), std::move(uploadProgress)),
            decodingDictionary<T>(std::move(complete)));
+  }
+
+  template <class T>
+  void upload(const Request& route, transport::FileUpload files, ProgressCallback uploadProgress,
+              std::function<void(ResponseResult<T>)> complete) {
+    upload<T>(route, std::move(files), std::move(uploadProgress), withoutTask(std::move(complete)));
   }
 
  private:
@@ -212,6 +223,13 @@ class APIService : public API, public transport::RequestPerforming {
       };
       if (auto error = decodeDictionary(task, result, decode)) outcome = std::unexpected(std::move(*error));
       platform::DispatchQueue::main().async(std::bind_front(completion, task, std::move(outcome)));
+    };
+  }
+
+  template <class T>
+  static Completion<T> withoutTask(std::function<void(ResponseResult<T>)> complete) {
+    return [complete = std::move(complete)](const DataTaskPtr&, ResponseResult<T> result) {
+      complete(std::move(result));
     };
   }
 

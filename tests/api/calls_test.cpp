@@ -170,6 +170,10 @@ TEST_F(Calls, InTheOlderFormsTakeAnyErrorTextForAFailure) {
   EXPECT_EQ(exec().value().text, "hi");
   EXPECT_EQ(exec().error().underlyingError, Error("TavoroCore-Networking", 1000));
   EXPECT_TRUE(exec().error().underlyingError->as<platform::DecodingError>());
+
+  const test::Recorder<ResponseResult<Greeting>> withoutTask;
+  service->exec<Greeting>(route, withoutTask);
+  EXPECT_TRUE(withoutTask.waitForFirst().error().underlyingError->as<platform::DecodingError>());
 }
 
 TEST_F(Calls, BlockAnyThreadButTheMainOne) {
