@@ -67,7 +67,7 @@ class BareCurl {
  public:
   BareCurl(const transport::URLRequest& request, int callsInFlight) {
     for (const auto& [name, value] : request.headers) {
-      headers_.reset(curl_slist_append(headers_.release(), (name + ": " + value).c_str()));
+      headers_.reset(curl_slist_append(headers_.release(), fmt::format("{}: {}", name, value).c_str()));
     }
     const curl_write_callback discard = [](char*, std::size_t, std::size_t count, void*) { return count; };
     for (int i = 0; i < callsInFlight; ++i) {

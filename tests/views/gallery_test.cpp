@@ -26,7 +26,6 @@ namespace {
 
 using namespace theme;
 using namespace theme::AppTheme;
-using platform::append;
 using std::make_unique;
 using Tour = SystemExtensionTourAlert;
 using View = std::unique_ptr<QWidget>;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <tuple>
 
 namespace tavoro::platform {
@@ -42,13 +43,17 @@ std::uint32_t priorityOf(const Route& route, const Family& family) {
 
 /// The links that hold a default route of `family`, as the kernel prefers them.
 Links defaultLinks(const Family& family, const std::vector<Link>& links) {
-  std::vector<Route> routes = family.routes;
-  std::ranges::stable_sort(routes, {}, [&](const Route& route) {
-    return std::tuple(priorityOf(route, family), route.prefixLength == 0, route.metric);
+  // Ties keep the kernel's order.
+  std::vector<std::size_t> order(family.routes.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::ranges::sort(order, {}, [&](std::size_t index) {
+    const Route& route = family.routes[index];
+    return std::tuple(priorityOf(route, family), route.prefixLength == 0, route.metric, index);
   });
 
   Links preferred;
-  for (const Route& route : routes) {
+  for (const std::size_t index : order) {
+    const Route& route = family.routes[index];
     const auto link = std::ranges::find(links, route.linkIndex, &Link::index);
     if (link == links.end() || isLoopback(*link) || !coversEverything(route, family)) continue;
     // wg-quick fills a tunnel's table before it adds the rule. Were the tunnel ranked last meanwhile, nothing
