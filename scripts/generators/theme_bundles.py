@@ -61,8 +61,11 @@ def fetch_flag_icons(cache):
         if not shutil.which("npm"):
             raise SystemExit(f"npm is needed to download the flags, unless {archive} is there.")
         with tempfile.TemporaryDirectory(dir=cache) as folder:
-            subprocess.run(["npm", "pack", "--loglevel=error", "--ignore-scripts", f"flag-icons@{FLAG_ICONS_VERSION}"],
-                           cwd=folder, stdout=subprocess.DEVNULL, check=True)
+            packing = subprocess.run(["npm", "pack", "--loglevel=error", "--ignore-scripts",
+                                      f"flag-icons@{FLAG_ICONS_VERSION}"], cwd=folder, stdout=subprocess.DEVNULL)
+            if packing.returncode != 0:
+                raise SystemExit(f"npm could not download flag-icons {FLAG_ICONS_VERSION} (see above); "
+                                 f"the build needs it, or {archive}.")
             download = Path(folder, archive.name)
             if not is_intact(download):
                 raise SystemExit(f"The download of {archive.name} does not have the expected checksum.")

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace tavoro::test {
 namespace {
@@ -24,7 +25,10 @@ void runInLab(void (*body)()) {
   if (!environmentValue("TAVORO_LAB").empty()) return body();
 
   if (Process probe({"unshare", "--net", "--mount", "true"}); probe.wait() != 0) {
-    const std::string reason = "This test needs root, to make network namespaces: " + probe.errors();
+    const std::string reason =
+        std::string(::geteuid() == 0 ? "Network namespaces can't be made here: "
+                                     : "This test needs root, to make network namespaces: ") +
+        probe.errors();
     if (!environmentValue("CI").empty()) FAIL() << reason;
     std::cerr << "\n******** END-TO-END TEST NOT RUN ********\n";
     GTEST_SKIP() << reason;
