@@ -110,6 +110,19 @@ TEST_F(AppCoreViews, TheLongestTutorialFitsItsFrame) {
   EXPECT_LE(view.layout()->totalHeightForWidth(view.width()), view.height());
 }
 
+TEST_F(AppCoreViews, ALargerTextLengthensTheTutorialRatherThanCutLinesOff) {
+  SystemExtensionsTutorialView view(false, Tour::InAppPrompt{{wireguard, splitTunneling}});
+  test::show(view);
+  for (const double scale : {2.0, 1.5, 1.0}) {
+    SCOPED_TRACE(scale);
+    platform::setTextScale(scale);
+    QCoreApplication::processEvents();
+    const int needed = view.layout()->totalHeightForWidth(864);
+    EXPECT_EQ(view.size(), QSize(864, std::max(574, needed)));
+    EXPECT_EQ(needed > 574, scale > 1);
+  }
+}
+
 TEST(LinkButton, HoverBeatsPress) {
   const auto colorWhen = [](theme::ButtonConfiguration state) {
     return LinkButtonStyle().makeBody(state).foreground;

@@ -1,5 +1,7 @@
 #include "app_core/views/system_extensions_tutorial_view.h"
 
+#include <algorithm>
+
 #include "app_core/clients/link_opener.h"
 #include "app_core/views/link_button_style.h"
 #include "platform/ui/drawing.h"
@@ -128,9 +130,6 @@ View buttons(const Model& model, const LinkOpener& linkOpener) {
 SystemExtensionsTutorialView::SystemExtensionsTutorialView(bool isSequoiaOrNewer,
                                                            SystemExtensionTourAlert::Origin origin)
     : model_{isSequoiaOrNewer, std::move(origin)} {
-  theme::frame(*this, contentSize);
-  platform::followDisplaySettings(*this, "tutorial");
-
   QBoxLayout& column = makeStack(*this, Qt::Vertical, themeSpacing32);
   const double sideMargin = (contentSize.width - sectionWidth) / 2;
   platform::setPadding(column, {sideMargin, 0, sideMargin, 0});
@@ -139,6 +138,19 @@ SystemExtensionsTutorialView::SystemExtensionsTutorialView(bool isSequoiaOrNewer
   append(column, stepsBox(model_));
   append(column, buttons(model_, platform::dependency<LinkOpener>()));
   column.addStretch(1);
+  fitContent();
+  // Once the texts have taken the new settings too.
+  platform::followDisplaySettings(*this, "tutorial", [this] {
+    QMetaObject::invokeMethod(this, &SystemExtensionsTutorialView::fitContent, Qt::QueuedConnection);
+  });
+}
+
+void SystemExtensionsTutorialView::fitContent() {
+  // Larger text than the frame was made for lengthens it rather than cut lines off. The sizes that the
+  // layouts hold of their nested views would otherwise be renewed only later.
+  for (QWidget* nested : findChildren<QWidget*>()) nested->updateGeometry();
+  const double needed = layout()->totalHeightForWidth(platform::wholePoints(contentSize.width));
+  theme::frame(*this, platform::Size{contentSize.width, std::max(contentSize.height, needed)});
 }
 
 void SystemExtensionsTutorialView::paintEvent(QPaintEvent* /*event*/) {

@@ -6,8 +6,8 @@
 
 namespace tavoro::app_core {
 
-/// Guides the user through allowing the system extensions. Its buttons use the `LinkOpener` that was in force
-/// when it was made.
+/// Guides the user through allowing the system extensions, in a frame of 864 × 574 points that only a text
+/// too large for it lengthens. Its buttons use the `LinkOpener` that was in force when it was made.
 class SystemExtensionsTutorialView : public QWidget {
  public:
   using Model = SystemExtensionsTutorialModel;
@@ -20,6 +20,8 @@ class SystemExtensionsTutorialView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void fitContent();
+
   const Model model_;
 };
 
