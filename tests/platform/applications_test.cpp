@@ -47,13 +47,16 @@ TEST_F(Applications, AnEntryThatStartsNoProgramOfItsOwnIsNoApplication) {
   for (const char* name : {"python3.11", "flatpak", "snap", "store"})
     machine.addProgram(std::string("usr/bin/") + name);
   machine.addLink("usr/bin/packaged", "usr/bin/snap");
-  ASSERT_TRUE(startedBy("store %U"));
+  ASSERT_TRUE(startedBy("store %U\nTryExec=store"));
   for (const std::string& command : std::vector<std::string>{
            "", "missing-program", "store \"unclosed", "env", "env -u", "sh -c store", "python3.11 -m tool",
            "flatpak run org.example.App", "packaged", "tool", "store " + script, "store store://run/7",
            "store --app=https://example.org", "store -e top", "store\nHidden=true", "store\nNoDisplay=true",
            "store\nType=Link", "store\nnot a key"})
     EXPECT_FALSE(startedBy(command)) << command;
+  // Menus leave out what is not installed.
+  for (const char* tryExec : {"missing-program", "/opt/store"})
+    EXPECT_FALSE(startedBy(std::string("store\nTryExec=") + tryExec)) << tryExec;
 }
 
 TEST_F(Applications, OnlyTheExecutablesOfItsOwnFolderAreInsideAnApplication) {

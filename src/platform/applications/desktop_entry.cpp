@@ -42,6 +42,11 @@ class EntryFile {
   glib::Handle<GKeyFile, g_key_file_unref> keys_{g_key_file_new()};
 };
 
+/// Menus leave out an entry whose `TryExec` names no program that can be run, as it is not installed.
+bool isInstalled(const std::string& tryExec) {
+  return tryExec.empty() || !glib::takeString(g_find_program_in_path(tryExec.c_str())).empty();
+}
+
 /// No process ever has a script for its executable, so a wrapper stands for the program of its name.
 std::optional<fs::path> identifyingFile(const LaunchedProgram& program,
                                         const std::vector<fs::path>& folders) {
@@ -85,7 +90,8 @@ std::vector<fs::path> desktopEntriesIn(const fs::path& folder) {
 
 std::optional<InstalledApplication> readDesktopEntry(const fs::path& file) {
   const EntryFile entry(file);
-  if (entry.text("Type") != "Application" || entry.flag("Hidden") || entry.flag("NoDisplay"))
+  if (entry.text("Type") != "Application" || entry.flag("Hidden") || entry.flag("NoDisplay") ||
+      !isInstalled(entry.text("TryExec")))
     return std::nullopt;
 
   const std::optional<LaunchedProgram> program = programLaunchedBy(entry.text("Exec"), entry.text("Path"));
