@@ -253,6 +253,15 @@ TEST_F(UDPRelay, EachDestinationHasOneConnectionThatKeepsTheOrderAndEveryAnswer)
   log.waitForMessage("Cleaning up 2 connection lifecycle tasks and 2 data forwarding task pairs");
   log.waitForMessage("Receive loop ended for 192.0.2.1:443");
   EXPECT_EQ(log.count("Error"), 0);
+  std::vector<std::size_t> steps;
+  const std::string_view cleanupSteps[] = {"Cancelled data forwarding tasks for endpoint ",
+                                           "Finished send channel for endpoint ",
+                                           "Cancelled connection lifecycle task for endpoint "};
+  for (const std::string& line : log.messages()) {
+    for (std::size_t step = 0; step < std::size(cleanupSteps); ++step)
+      if (line.starts_with(cleanupSteps[step])) steps.push_back(step);
+  }
+  EXPECT_THAT(steps, ElementsAre(0, 0, 1, 1, 2, 2));
 }
 
 TEST_F(UDPRelay, AnErrorCostsOnlyTheDatagramsThatItHit) {

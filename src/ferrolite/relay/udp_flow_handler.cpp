@@ -121,13 +121,16 @@ void UDPFlowHandler::cleanup() {
   const auto destinations = ending | std::views::values;
   log.debug("Cleaning up {} connection lifecycle tasks and {} data forwarding task pairs", ending.size(),
             std::ranges::count_if(destinations, &UDPDestination::hasForwardingTasks));
+  // One cancel ends a destination's loops, channel and connection; the lines go kind by kind.
   for (const auto& destination : destinations) {
     destination->cancel();
     if (destination->hasForwardingTasks())
       log.debug("Cancelled data forwarding tasks for endpoint {}", destination->name());
-    log.debug("Finished send channel for endpoint {}", destination->name());
-    log.debug("Cancelled connection lifecycle task for endpoint {}", destination->name());
   }
+  for (const auto& destination : destinations)
+    log.debug("Finished send channel for endpoint {}", destination->name());
+  for (const auto& destination : destinations)
+    log.debug("Cancelled connection lifecycle task for endpoint {}", destination->name());
   udpFlow_->closeRead(std::nullopt);
   udpFlow_->closeWrite(std::nullopt);
   if (onClose_) std::exchange(onClose_, nullptr)();
