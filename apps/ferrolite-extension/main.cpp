@@ -10,6 +10,7 @@
 #include "ferrolite/control/tunnel_stand_in.h"
 #include "ferrolite/ferrolite_transparent_proxy_provider.h"
 #include "platform/interception/proxy_host.h"
+#include "platform/interception/queue_choice.h"
 
 namespace {
 
@@ -22,10 +23,11 @@ class TransparentProxyProvider final : public FerroliteTransparentProxyProvider 
   using FerroliteTransparentProxyProvider::FerroliteTransparentProxyProvider;
 };
 
-void run(const std::string& configurationFile, const std::optional<std::string>& tunnelInterface) {
+void run(const std::string& configurationFile, const std::optional<std::string>& tunnelInterface,
+         std::optional<unsigned> workers) {
   const std::string serviceName = IPCHelper::extensionMachServiceName();
   const auto configuration = platform::readProtocolConfiguration(configurationFile);
-  platform::startSystemExtensionMode();
+  platform::startSystemExtensionMode(workers);
   const auto service = std::make_shared<IPCFerroliteService>(serviceName, ferroliteIPCLog);
   setupFerroliteLogging();
   service->startListener();
@@ -51,5 +53,9 @@ int main(int argc, char** argv) {
   app.add_option("--tunnel-interface", tunnelInterface,
                  "The tunnel's interface; else the tunnel extension is asked")
       ->type_name("NAME");
-  return runProgram(app, argc, argv, [&] { run(configurationFile, tunnelInterface); });
+  std::optional<unsigned> workers;
+  app.add_option("--workers", workers, "Threads that relay flows; by default one for each core it may use")
+      ->type_name("N")
+      ->check(CLI::Range(1U, platform::mostWorkers));
+  return runProgram(app, argc, argv, [&] { run(configurationFile, tunnelInterface, workers); });
 }

@@ -225,7 +225,8 @@ LAB_TEST(Faults, AFullVerdictQueueLetsNothingSlipPast) {
   constexpr std::size_t tooMany = platform::VerdictQueue::capacity + 100;
   allowManyDescriptors();
   lab("tunnel-up full");
-  Extension extension({"exclusion", {}, {server4}});
+  // One worker, whose two queues take every packet.
+  Extension extension({.mode = "exclusion", .ips = {server4}, .workers = 1});
   const Socket listener = Socket::server(SOCK_STREAM, server4);
   const Socket server = Socket::server(SOCK_DGRAM, server4);
   const Socket application(SOCK_DGRAM, server.local());

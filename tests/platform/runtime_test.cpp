@@ -1,10 +1,12 @@
 #include <csignal>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <unistd.h>
 
 #include "platform/error/fatal_error.h"
 #include "platform/runtime/async_stream.h"
+#include "platform/runtime/event_loop.h"
 #include "platform/runtime/main_queue.h"
 #include "platform/runtime/promise.h"
 #include "support/captured_issues.h"
@@ -15,6 +17,7 @@ namespace tavoro::platform {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Each;
 using testing::ElementsAre;
 
 struct NumberKey {
@@ -40,6 +43,31 @@ TEST(Runtime, OverridesFollowTasksAndQueuedWorkAndEndWithTheirScope) {
   }
   EXPECT_THAT(seen.waitFor(3), ElementsAre(3, 3, 3));
   EXPECT_EQ(test::run(readNumber()), 2);
+}
+
+Task<std::thread::id> currentThread() {
+  co_return std::this_thread::get_id();
+}
+
+/// The threads of a task, of the timer that wakes it and of a queue that it makes.
+Task<std::vector<std::thread::id>> threadsOfWhatItStarts() {
+  std::vector<std::thread::id> seen{std::this_thread::get_id()};
+  co_await sleep(1ms);
+  seen.push_back(std::this_thread::get_id());
+  auto reading = currentThread();
+  seen.push_back(co_await runOn(DispatchQueue("made on a worker"), std::move(reading)));
+  co_return seen;
+}
+
+TEST(Runtime, WhatAWorkerStartsStaysOnItsThread) {
+  const unsigned last = workerCount() - 1;
+  const std::vector<std::thread::id> seen =
+      test::run(threadsOfWhatItStarts(), DispatchQueue::worker(last, "last worker"));
+  EXPECT_THAT(seen, Each(seen.front()));
+  EXPECT_NE(seen.front(), test::run(currentThread()));
+  if (last > 0) {
+    EXPECT_NE(seen.front(), test::run(currentThread(), DispatchQueue::worker(0, "first worker")));
+  }
 }
 
 TEST(Runtime, CancellationEndsASleepInAnotherActorAndTheTaskCleansUp) {

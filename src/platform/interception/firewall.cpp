@@ -1,10 +1,12 @@
 #include "platform/interception/firewall.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 #include <fmt/format.h>
 
-#include "platform/interception/verdict_queue.h"
+#include "platform/interception/queue_choice.h"
 #include "platform/network/marks.h"
 #include "platform/process/run_system_tool.h"
 
@@ -41,11 +43,11 @@ table inet tavorovpn {{
     meta l4proto udp ct mark {exempt} return
     ip6 daddr {{ ff00::/8, fe80::/10 }} return
     meta nfproto ipv4 fib daddr type {{ broadcast, multicast }} return
-    meta skuid <= 4294967294 meta mark set {judge}
+    meta skuid <= 4294967294 meta mark set jhash th sport mod {workers} seed {seed} offset {judge}
   }}
   chain obey {{
     type route hook output priority 151
-    meta mark {judge} meta mark set 0
+    meta mark and {judgeMask} == {judge} meta mark set 0
     meta mark {exempt} ct mark set {exempt} meta mark set 0
     meta mark {claimed} ct mark set {claimed} return
     meta mark {refused} meta l4proto tcp ct mark set {claimed} reject with tcp reset
@@ -84,10 +86,23 @@ table inet tavorovpn {{
 }}
 )";
 
-// nftables' own queue statement is missing from some kernels.
+// nftables' own queue statement is missing from some kernels. The queues' rules have a chain of their own, so
+// that they can be removed whatever the number of workers that made them.
 constexpr std::string_view queueRules = R"(*security
-{action} OUTPUT -p tcp -m mark --mark {judge} -j NFQUEUE --queue-num {tcp} --queue-bypass
-{action} OUTPUT -p udp -m mark --mark {judge} -j NFQUEUE --queue-num {udp} --queue-bypass
+:tavorovpn - [0:0]
+-I OUTPUT -m mark --mark {judge}/{judgeMask} -j tavorovpn
+{queues}COMMIT
+)";
+constexpr std::string_view workerQueueRules =
+    "-A tavorovpn -p tcp -m mark --mark {judge} -j NFQUEUE --queue-num {tcp} --queue-bypass\n"
+    "-A tavorovpn -p udp -m mark --mark {judge} -j NFQUEUE --queue-num {udp} --queue-bypass\n";
+constexpr std::string_view queueRulesReference = R"(*security
+-D OUTPUT -m mark --mark {judge}/{judgeMask} -j tavorovpn
+COMMIT
+)";
+constexpr std::string_view queueRulesChain = R"(*security
+-F tavorovpn
+-X tavorovpn
 COMMIT
 )";
 
@@ -98,7 +113,8 @@ std::string tableText(const FirewallSettings& settings) {
   });
   using fmt::arg;
   using std::to_underlying;
-  return fmt::format(table, arg("judge", to_underlying(Mark::judge)),
+  return fmt::format(table, arg("judge", to_underlying(Mark::judge)), arg("judgeMask", judgeMask),
+                     arg("workers", settings.workerCount), arg("seed", portHashSeed),
                      arg("claimed", to_underlying(Mark::claimed)),
                      arg("refused", to_underlying(Mark::refused)), arg("exempt", to_underlying(Mark::exempt)),
                      arg("answer", to_underlying(Mark::answer)), arg("protocols", fmt::join(protocols, ", ")),
@@ -107,11 +123,22 @@ std::string tableText(const FirewallSettings& settings) {
                      arg("port6", settings.ipv6ListenerPort.value_or(settings.ipv4ListenerPort)));
 }
 
-void changeQueueRules(const char* tool, std::string_view action) {
-  runSystemTool(
-      {tool, "--noflush", "--wait"},
-      fmt::format(queueRules, fmt::arg("action", action), fmt::arg("judge", std::to_underlying(Mark::judge)),
-                  fmt::arg("tcp", tcpQueueNumber), fmt::arg("udp", udpQueueNumber)));
+void restoreQueueRules(const char* tool, std::string_view rules, std::string_view queues = {}) {
+  using fmt::arg;
+  runSystemTool({tool, "--noflush", "--wait"},
+                fmt::format(fmt::runtime(rules), arg("judge", std::to_underlying(Mark::judge)),
+                            arg("judgeMask", judgeMask), arg("queues", queues)));
+}
+
+void installQueueRules(const char* tool, unsigned workerCount) {
+  std::string queues;
+  for (unsigned worker = 0; worker < workerCount; ++worker) {
+    using fmt::arg;
+    fmt::format_to(std::back_inserter(queues), workerQueueRules,
+                   arg("judge", std::to_underlying(Mark::judge) + worker), arg("tcp", firstTCPQueue + worker),
+                   arg("udp", firstUDPQueue + worker));
+  }
+  restoreQueueRules(tool, queueRules, queues);
 }
 
 /// A removal fails when there is nothing to remove.
@@ -138,15 +165,17 @@ void removeSecurityTableIfEmpty(const std::string& family) {
 }  // namespace
 
 void installFirewallRules(const FirewallSettings& settings) {
-  changeQueueRules("iptables-restore", "-I");
-  if (settings.ipv6ListenerPort) changeQueueRules("ip6tables-restore", "-I");
+  installQueueRules("iptables-restore", settings.workerCount);
+  if (settings.ipv6ListenerPort) installQueueRules("ip6tables-restore", settings.workerCount);
   runSystemTool({"nft", "-f", "-"}, tableText(settings));
 }
 
 void removeFirewallRules() {
   attempt([] { runSystemTool({"nft", "delete", "table", "inet", "tavorovpn"}); });
-  attempt([] { changeQueueRules("iptables-restore", "-D"); });
-  attempt([] { changeQueueRules("ip6tables-restore", "-D"); });
+  for (const char* tool : {"iptables-restore", "ip6tables-restore"}) {
+    attempt([&] { restoreQueueRules(tool, queueRulesReference); });
+    attempt([&] { restoreQueueRules(tool, queueRulesChain); });
+  }
   attempt([] { removeSecurityTableIfEmpty("ip"); });
   attempt([] { removeSecurityTableIfEmpty("ip6"); });
 }

@@ -12,6 +12,7 @@ namespace tavoro::platform {
 
 struct FirewallSettings {
   std::vector<TransportProtocol> protocols;
+  unsigned workerCount = 1;  ///< Each has a queue for each protocol.
   std::uint16_t ipv4ListenerPort = 0;
   std::optional<std::uint16_t> ipv6ListenerPort;  ///< Nothing where IPv6 is switched off.
 };

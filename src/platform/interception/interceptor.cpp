@@ -1,12 +1,18 @@
 #include "platform/interception/interceptor.h"
 
+#include <algorithm>
+
 #include <malloc.h>
 
 #include "platform/files/files.h"
 #include "platform/interception/firewall.h"
+#include "platform/interception/hook_events.h"
 #include "platform/interception/policy_routing.h"
+#include "platform/interception/queue_choice.h"
 #include "platform/interception/tcp_interceptor.h"
+#include "platform/interception/tcp_listeners.h"
 #include "platform/interception/udp_interceptor.h"
+#include "platform/runtime/event_loop.h"
 
 namespace tavoro::platform {
 namespace {
@@ -14,6 +20,20 @@ namespace {
 std::vector<int> addressFamilies() {
   if (readFile("/proc/sys/net/ipv6/conf/lo/disable_ipv6").value_or("") == "0\n") return {AF_INET, AF_INET6};
   return {AF_INET};
+}
+
+// These run on the worker's thread, so that what they make is served there.
+
+Task<Interceptor::Worker> makeWorker(unsigned worker, std::shared_ptr<SocketOwners> owners,
+                                     std::shared_ptr<HookEvents> events, FlowOffer offer) {
+  co_return Interceptor::Worker{
+      std::make_shared<TCPInterceptor>(firstTCPQueue + worker, owners, offer),
+      std::make_shared<UDPInterceptor>(firstUDPQueue + worker, worker, owners, events, offer)};
+}
+
+Task<std::shared_ptr<TCPListeners>> makeListeners(std::vector<int> families,
+                                                  std::vector<std::shared_ptr<TCPInterceptor>> interceptors) {
+  co_return std::make_shared<TCPListeners>(families, std::move(interceptors));
 }
 
 }  // namespace
@@ -24,17 +44,31 @@ Task<void> Interceptor::start(std::vector<TransportProtocol> protocols, FlowOffe
   ::malloc_trim(0);  // Loading the hooks read megabytes of the kernel's type information.
 
   // Only the holder of the queues may touch the rules: they might be a running instance's.
-  auto tcp = std::make_shared<TCPInterceptor>(families, owners, offer);
-  auto udp = std::make_shared<UDPInterceptor>(owners, offer);
+  const unsigned workerCount = std::min(platform::workerCount(), mostWorkers);
+  const auto events = std::make_shared<HookEvents>(owners, workerCount);
+  std::vector<Worker> workers;
+  std::vector<std::shared_ptr<TCPInterceptor>> tcpInterceptors;
+  for (unsigned worker = 0; worker < workerCount; ++worker) {
+    auto making = makeWorker(worker, owners, events, offer);
+    workers.push_back(
+        co_await runOn(DispatchQueue::worker(worker, "tavorovpn.interception"), std::move(making)));
+    tcpInterceptors.push_back(workers.back().tcp);
+  }
+  auto makingListeners = makeListeners(families, std::move(tcpInterceptors));
+  listeners_ = co_await runOn(DispatchQueue::worker(0, "tavorovpn.interception"), std::move(makingListeners));
+  workers_ = std::move(workers);
   routing_ = std::make_shared<PolicyRouting>(families);
-  tcp_ = std::move(tcp);
-  udp_ = std::move(udp);
-  tcp_->start();
-  udp_->start();
+  for (const Worker& worker : workers_) {
+    worker.tcp->start();
+    worker.udp->start();
+  }
+  listeners_->start();
   co_await removeRules();
 
-  FirewallSettings firewall{.protocols = std::move(protocols), .ipv4ListenerPort = tcp_->ports().front()};
-  if (families.back() == AF_INET6) firewall.ipv6ListenerPort = tcp_->ports().back();
+  const std::vector<std::uint16_t> ports = listeners_->ports();
+  FirewallSettings firewall{
+      .protocols = std::move(protocols), .workerCount = workerCount, .ipv4ListenerPort = ports.front()};
+  if (families.back() == AF_INET6) firewall.ipv6ListenerPort = ports.back();
   std::optional<Error> problem;
   try {
     routing_->install();
@@ -49,11 +83,14 @@ Task<void> Interceptor::start(std::vector<TransportProtocol> protocols, FlowOffe
 
 Task<void> Interceptor::stop() {
   if (!routing_) co_return;
-  co_await tcp_->stop();
-  co_await udp_->stop();
+  co_await listeners_->stop();
+  for (const Worker& worker : workers_) {
+    co_await worker.tcp->stop();
+    co_await worker.udp->stop();
+  }
   co_await removeRules();
-  tcp_.reset();
-  udp_.reset();
+  workers_.clear();
+  listeners_.reset();
   routing_.reset();
 }
 

@@ -10,9 +10,11 @@ namespace tavoro::platform {
 
 class PolicyRouting;
 class TCPInterceptor;
+class TCPListeners;
 class UDPInterceptor;
 
-/// Intercepts the new outbound flows of this network namespace. Its calls block in part: await them on a
+/// Intercepts the new outbound flows of this network namespace, on every worker (see event_loop.h): each
+/// reads its own queues and relays the flows that it finds there. Its calls block in part: await them on a
 /// background queue, one at a time.
 class Interceptor {
  public:
@@ -23,11 +25,17 @@ class Interceptor {
   /// Ends the claimed flows and removes every rule and route. Safe to call when it is not running.
   Task<void> stop();
 
+  /// What one worker reads.
+  struct Worker {
+    std::shared_ptr<TCPInterceptor> tcp;
+    std::shared_ptr<UDPInterceptor> udp;
+  };
+
  private:
   Task<void> removeRules();
 
-  std::shared_ptr<TCPInterceptor> tcp_;
-  std::shared_ptr<UDPInterceptor> udp_;
+  std::vector<Worker> workers_;
+  std::shared_ptr<TCPListeners> listeners_;
   std::shared_ptr<PolicyRouting> routing_;
 };
 

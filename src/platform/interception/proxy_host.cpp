@@ -19,6 +19,7 @@
 #include "platform/files/files.h"
 #include "platform/interception/interceptor.h"
 #include "platform/runtime/async_stream.h"
+#include "platform/runtime/event_loop.h"
 #include "platform/runtime/main_queue.h"
 #include "platform/runtime/promise.h"
 #include "platform/runtime/strand.h"
@@ -102,9 +103,11 @@ Task<void> host(std::shared_ptr<const NEVPNProtocol> configuration, ProviderFact
 
 }  // namespace
 
-void startSystemExtensionMode() {
-  // Handing a flow from thread to thread costs more than the relaying, most of which happens in the kernel.
+void startSystemExtensionMode(std::optional<unsigned> workers) {
+  // The flows are relayed on the workers, each on its own thread. What is left, the control service and the
+  // provider, takes turns on one.
   setEventLoopThreadCount(1);
+  if (workers) setWorkerCount(*workers);
   const bool canLoadHooks =
       hasCapability(CAP_SYS_ADMIN) || (hasCapability(CAP_BPF) && hasCapability(CAP_PERFMON));
   if (!hasCapability(CAP_NET_ADMIN) || !hasCapability(CAP_NET_RAW) || !canLoadHooks) {

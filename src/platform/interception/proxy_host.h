@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/network_extension/transparent_proxy_provider.h"
 
@@ -11,9 +12,9 @@ namespace tavoro::platform {
 
 using ProviderFactory = std::function<std::shared_ptr<NETransparentProxyProvider>(NEProviderContext)>;
 
-/// Checks the process's privileges and prepares it to carry many flows. To be called before any thread is
-/// started. Throws.
-void startSystemExtensionMode();
+/// Checks the process's privileges and prepares it to carry many flows on `workers` threads, or on one for
+/// each core that it may use. To be called before any thread is started. Throws.
+void startSystemExtensionMode(std::optional<unsigned> workers = std::nullopt);
 
 /// The configuration whose provider dictionary is the JSON object in `file`. Throws.
 std::shared_ptr<const NEVPNProtocol> readProtocolConfiguration(const std::filesystem::path& file);

@@ -25,7 +25,7 @@ struct SocketOwner {
 };
 
 /// What the socket hooks have noted. They are attached for this object's life, and never outlive the process.
-/// The TCP call is safe from any thread; the UDP calls are made from one queue.
+/// The owners' calls are safe from any thread; the events' are made under one lock.
 class SocketOwners {
  public:
   /// Throws.

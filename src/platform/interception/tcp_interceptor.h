@@ -1,6 +1,5 @@
 #pragma once
 
-#include <list>
 #include <memory>
 #include <unordered_map>
 
@@ -13,22 +12,21 @@
 
 namespace tavoro::platform {
 
-/// Offers each queued SYN as a flow. A declined one goes on and its connection is never seen again. A claimed
-/// one is held, until its flow is opened and it goes to a listener here, or closed and it is refused. An
-/// actor.
+/// Offers each SYN of one worker's queue as a flow. A declined one goes on and its connection is never seen
+/// again. A claimed one is held, until its flow is opened and it goes to a transparent listener, or closed
+/// and it is refused. An actor, to be made on its worker's thread, where its flows then stay.
 class TCPInterceptor : public std::enable_shared_from_this<TCPInterceptor> {
  public:
-  /// Listens for each of the address `families`. Throws.
-  TCPInterceptor(const std::vector<int>& families, std::shared_ptr<const SocketOwners> owners,
-                 FlowOffer offer);
-
-  /// The listeners' ports, in the order of their families.
-  std::vector<std::uint16_t> ports() const;
+  /// Throws.
+  TCPInterceptor(std::uint16_t queueNumber, std::shared_ptr<const SocketOwners> owners, FlowOffer offer);
 
   void start();
 
   /// Refuses the held flows and resets the open ones.
   Task<void> stop();
+
+  /// A connection that a listener has accepted for this worker's SYN. From any thread.
+  void arrive(TransparentListener::Connection connection);
 
   // For the flows, from any thread.
   void admit(const TCPFlow::Attempt& attempt, Promise<WatchedDescriptor> accepted);
@@ -46,7 +44,6 @@ class TCPInterceptor : public std::enable_shared_from_this<TCPInterceptor> {
   using PendingFlows = std::unordered_map<FlowTuple, Pending, FlowTuple::Hash>;
 
   Task<void> readPackets();
-  Task<void> acceptConnections(TransparentListener& listener);
   void judge(std::uint32_t id, const Packet& syn);
   void hold(std::uint32_t id, Pending& flow);
   std::optional<std::uint32_t> takeHeldPacket(Pending& flow);
@@ -57,8 +54,7 @@ class TCPInterceptor : public std::enable_shared_from_this<TCPInterceptor> {
   const DispatchQueue queue_{"tavorovpn.interception.tcp"};
   const std::shared_ptr<const SocketOwners> owners_;
   const FlowOffer offer_;
-  VerdictQueue packets_{tcpQueueNumber};
-  std::list<TransparentListener> listeners_;
+  VerdictQueue packets_;
   PendingFlows pending_;
   std::size_t heldCount_ = 0;
   bool isWatching_ = false;

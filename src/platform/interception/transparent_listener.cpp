@@ -79,11 +79,7 @@ std::optional<TransparentListener::Connection> TransparentListener::accept() {
   ::getsockname(socket.get(), &destination.generic, &destination.size);
   const FlowTuple tuple{source.endpoint(), destination.endpoint()};
   if (isShort) return Connection{tuple, failure(Error::posix(EMFILE))};
-  try {
-    return Connection{tuple, WatchedDescriptor(std::move(socket))};
-  } catch (const Error& error) {
-    return Connection{tuple, failure(error)};
-  }
+  return Connection{tuple, std::move(socket)};
 }
 
 }  // namespace tavoro::platform

@@ -13,7 +13,7 @@ class TransparentListener {
   struct Connection {
     FlowTuple tuple;
     /// An error when descriptors had run out; the connection has then been reset.
-    Result<WatchedDescriptor> socket;
+    Result<FileDescriptor> socket;
   };
 
   /// Throws.

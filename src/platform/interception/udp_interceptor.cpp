@@ -11,24 +11,35 @@ namespace {
 /// Stands, with a port in its low bits, for a sender that no socket accounts for.
 constexpr std::uint64_t unknownSocket = std::uint64_t{1} << 63;
 
-/// No fewer than this many events are waiting when one is lost.
-constexpr std::size_t suspiciouslyManyEvents = 1000;
-
 constexpr std::size_t mostRememberedTuplesOfAPort = 16384;
 
 }  // namespace
 
-UDPInterceptor::UDPInterceptor(std::shared_ptr<SocketOwners> owners, FlowOffer offer)
-    : owners_(std::move(owners)), offer_(std::move(offer)), events_(owners_->eventSignal()) {}
+UDPInterceptor::UDPInterceptor(std::uint16_t queueNumber, unsigned worker,
+                               std::shared_ptr<SocketOwners> owners, std::shared_ptr<HookEvents> events,
+                               FlowOffer offer)
+    : worker_(worker),
+      owners_(std::move(owners)),
+      hookEvents_(std::move(events)),
+      offer_(std::move(offer)),
+      packets_(queueNumber) {
+  if (worker_ == 0) events_ = WatchedDescriptor(hookEvents_->signal());
+}
 
 void UDPInterceptor::start() {
   spawn(queue_, [self = shared_from_this()] { return self->readPackets(); });
-  spawn(queue_, [self = shared_from_this()] { return self->readEvents(); });
+  if (events_.isOpen()) spawn(queue_, [self = shared_from_this()] { return self->readEvents(); });
+  hookEvents_->setWake(worker_, [queue = queue_, weakSelf = weak_from_this()] {
+    queue.async([weakSelf] {
+      if (const auto self = weakSelf.lock(); self && !self->isStopped_) self->catchUp();
+    });
+  });
 }
 
 Task<void> UDPInterceptor::stop() {
   const TaskHandle stopping = spawn(queue_, [this]() -> Task<void> {
     catchUp();
+    isStopped_ = true;
     packets_.close();
     events_.close();
     while (!sockets_.empty()) end(sockets_.begin()->first);
@@ -68,7 +79,7 @@ void UDPInterceptor::catchUp() {
 
   retireClosedSockets(packets_.wasEmptied() ? closedBefore : 0);
   // No further packet may come to bring us back for the sockets that closed meanwhile.
-  if (closed_.empty() || !events_.isOpen() || std::exchange(isComingBack_, true)) return;
+  if (closed_.empty() || isStopped_ || std::exchange(isComingBack_, true)) return;
   queue_.async([self = shared_from_this()] {
     self->isComingBack_ = false;
     self->catchUp();
@@ -76,12 +87,12 @@ void UDPInterceptor::catchUp() {
 }
 
 void UDPInterceptor::takeEvents() {
-  const std::vector<HookEvent> events = owners_->takeEvents();
-  for (const HookEvent& event : events) {
+  const HookEvents::Batch news = hookEvents_->take(worker_);
+  for (const HookEvent& event : news.events) {
     senders_.erase(event.port);
     if (event.isClosed != 0) closed_.push_back({event.cookie, event.port, packetsRead_});
   }
-  if (events.size() >= suspiciouslyManyEvents && owners_->haveLostEvents()) recoverFromLostEvents();
+  if (news.haveLost) recoverFromLostEvents();
 }
 
 void UDPInterceptor::recoverFromLostEvents() {

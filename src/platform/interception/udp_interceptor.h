@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/interception/flow_offer.h"
+#include "platform/interception/hook_events.h"
 #include "platform/interception/socket_owners.h"
 #include "platform/interception/udp_flow.h"
 #include "platform/interception/udp_socket_table.h"
@@ -14,15 +15,17 @@
 
 namespace tavoro::platform {
 
-/// Turns queued datagrams into one flow for each socket. Every outbound datagram passes through the queue, so
-/// no verdict outlives its socket, or this process. An actor.
+/// Turns the datagrams of one worker's queue into one flow for each socket. Every outbound datagram passes
+/// through a queue, so no verdict outlives its socket, or this process. An actor, to be made on its worker's
+/// thread, where its flows then stay.
 ///
 /// A queued datagram names only its port, and its socket may have been closed since. A closed socket
 /// therefore remains a possible sender until the queue has been read past its closing.
 class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
  public:
-  /// Throws.
-  UDPInterceptor(std::shared_ptr<SocketOwners> owners, FlowOffer offer);
+  /// Worker 0 also watches for the hooks' news. Throws.
+  UDPInterceptor(std::uint16_t queueNumber, unsigned worker, std::shared_ptr<SocketOwners> owners,
+                 std::shared_ptr<HookEvents> events, FlowOffer offer);
 
   void start();
 
@@ -67,11 +70,14 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
   bool isTunnel(pid_t pid);
 
   const DispatchQueue queue_{"tavorovpn.interception.udp"};
+  const unsigned worker_;
   const std::shared_ptr<SocketOwners> owners_;
+  const std::shared_ptr<HookEvents> hookEvents_;
   const FlowOffer offer_;
   const std::shared_ptr<const AnswerSocket> answers_ = std::make_shared<AnswerSocket>();
-  VerdictQueue packets_{udpQueueNumber};
+  VerdictQueue packets_;
   WatchedDescriptor events_;
+  bool isStopped_ = false;
   UDPSocketTable table_;
 
   std::unordered_map<Cookie, Socket> sockets_;

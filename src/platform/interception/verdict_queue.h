@@ -10,10 +10,6 @@
 
 namespace tavoro::platform {
 
-/// Each protocol has its own queue, so that a flood of datagrams holds up no connection.
-inline constexpr std::uint16_t tcpQueueNumber = 7461;
-inline constexpr std::uint16_t udpQueueNumber = 7462;
-
 /// Packets that wait in the kernel for a verdict. While the queue is full, or its reader stalls, further
 /// packets are dropped: none passes unjudged. Used from one queue.
 class VerdictQueue {

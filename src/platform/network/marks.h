@@ -7,7 +7,7 @@ namespace tavoro::platform {
 
 enum class Mark : std::uint32_t {
   none = 0,
-  judge = 0x7461'0001,    ///< On its way to the verdict queue.
+  judge = 0x7461'0100,    ///< On its way to the verdict queues; see queue_choice.h.
   claimed = 0x7461'0002,  ///< Of a claimed TCP flow: routed to loopback. Also marks its tracking entry.
   refused = 0x7461'0003,  ///< A SYN to be answered with a reset.
   exempt =

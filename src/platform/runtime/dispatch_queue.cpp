@@ -26,6 +26,10 @@ DispatchQueue DispatchQueue::background(std::string label) {
   return DispatchQueue(makeImplementation(std::move(label), backgroundLoop()));
 }
 
+DispatchQueue DispatchQueue::worker(unsigned index, std::string label) {
+  return DispatchQueue(makeImplementation(std::move(label), workerLoop(index)));
+}
+
 DispatchQueue DispatchQueue::main() {
   static Immortal<DispatchQueue> queue(DispatchQueue(makeImplementation("main", mainLoop())));
   return *queue;

@@ -21,6 +21,9 @@ class DispatchQueue {
   /// A new serial queue for work that blocks: files, other processes, synchronous libraries.
   static DispatchQueue background(std::string label);
 
+  /// A new serial queue on the thread of worker `index`; see event_loop.h. Its work must not block.
+  static DispatchQueue worker(unsigned index, std::string label);
+
   /// The serial queue of the main thread; see main_queue.h.
   static DispatchQueue main();
 

@@ -26,6 +26,20 @@ platform::FileDescriptor listenForNotifications(const std::string& path) {
   return socket;
 }
 
+std::vector<std::string> command(const std::filesystem::path& folder, const std::string& configurationFile,
+                                 unsigned workers) {
+  std::vector<std::string> words{"env",
+                                 "NOTIFY_SOCKET=" + (folder / "notify").string(),
+                                 "XDG_STATE_HOME=" + folder.string(),
+                                 builtProgram("ferrolite-extension"),
+                                 "--configuration",
+                                 configurationFile,
+                                 "--tunnel-interface",
+                                 "wg0"};
+  if (workers != 0) words.insert(words.end(), {"--workers", std::to_string(workers)});
+  return words;
+}
+
 }  // namespace
 
 std::string ExtensionSettings::json() const {
@@ -33,12 +47,9 @@ std::string ExtensionSettings::json() const {
       .dump();
 }
 
-Extension::Extension(Start start, std::string_view configurationText)
+Extension::Extension(Start start, std::string_view configurationText, unsigned workers)
     : notifications_(listenForNotifications(folder_ / "notify")),
-      process_({"env", "NOTIFY_SOCKET=" + (folder_ / "notify").string(),
-                "XDG_STATE_HOME=" + folder_.path().string(), builtProgram("ferrolite-extension"),
-                "--configuration", folder_.write("configuration.json", configurationText),
-                "--tunnel-interface", "wg0"}) {
+      process_(command(folder_.path(), folder_.write("configuration.json", configurationText), workers)) {
   if (start == Start::waitUntilReady) waitUntilReady();
 }
 

@@ -18,6 +18,7 @@ struct ExtensionSettings {
   std::vector<std::string> appIDs;
   std::vector<std::string> ips;
   std::vector<std::string> dnsServers;
+  unsigned workers = 0;  ///< 0 for one for each core.
 };
 
 /// The real extension, running in the lab with wg0 as its tunnel. Unless the test has ended it, it is stopped
@@ -27,9 +28,9 @@ class Extension {
   enum class Start { waitUntilReady, doNotWait };
 
   explicit Extension(const ExtensionSettings& settings, Start start = Start::waitUntilReady)
-      : Extension(start, settings.json()) {}
+      : Extension(start, settings.json(), settings.workers) {}
 
-  Extension(Start start, std::string_view configurationText);
+  Extension(Start start, std::string_view configurationText, unsigned workers = 0);
   ~Extension();
 
   /// Waits for READY=1. Throws when the program ends first.
