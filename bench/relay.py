@@ -1,4 +1,7 @@
-"""Measures the extension beside HAProxy, socat and no relay at all, over the lab's cable. Run by scripts/bench."""
+"""Measures the extension beside HAProxy and no relay at all, over the lab's cable. Run by scripts/bench.
+
+BENCH_ROUNDS sets how many rounds each median takes. BENCH_ONLY, a comma-separated list of names from MEASURES and
+"footprint", runs only those; BENCH_WAYS, a comma-separated list of keys of WAYS, runs only those ways."""
 
 import contextlib
 import json
@@ -11,18 +14,22 @@ import statistics
 import subprocess
 import sys
 import time
-from collections import defaultdict
+from collections import defaultdict, namedtuple
 from pathlib import Path
 
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", 5))
 SECONDS = 2
 SERVER, LISTED_SERVER = "203.0.113.10", "203.0.113.11"
 HTTP, IPERF = 80, 5201
+PARALLEL = 4  # iperf3 runs on one thread, so parallel streams take as many clients, each with a server of its own.
+IPERF_PORTS = range(IPERF, IPERF + PARALLEL)
 WORK = Path("/run/bench")
 LISTED = WORK / "listed"  # Copies of the applications, which the extension is told to claim.
 CONGESTION_CONTROL = Path("/proc/sys/net/ipv4/tcp_congestion_control")
+USUAL_CONGESTION_CONTROL = CONGESTION_CONTROL.read_text().strip()
 INTERNET = ["nsenter", "--net=/run/lab/internet"]
 
+# No nbthread: HAProxy runs a thread on each core it may use.
 HAPROXY_DEFAULTS = """
 global
   maxconn 6000
@@ -38,7 +45,7 @@ frontend web
   http-request return status 200 content-type text/plain string ok
 """
 HAPROXY_RELAY = "  mode tcp\n  option splice-request\n  option splice-response\n" + "".join(
-    f"listen port{port}\n  bind 127.0.0.1:{port}\n  server far {SERVER}:{port}\n" for port in (HTTP, IPERF))
+    f"listen port{port}\n  bind 127.0.0.1:{port}\n  server far {SERVER}:{port}\n" for port in (HTTP, *IPERF_PORTS))
 
 
 def output_of(*command):
@@ -67,19 +74,9 @@ def wait_for_listener(port, where=(), protocol="-t"):
 @contextlib.contextmanager
 def haproxy(name, configuration, where=()):
     (WORK / name).write_text(HAPROXY_DEFAULTS + configuration)
-    with running(*where, "haproxy", "-db", "-f", WORK / name):
+    with running(*where, "haproxy", "-db", "-f", WORK / name) as process:
         wait_for_listener(HTTP, where)
-        yield
-
-
-@contextlib.contextmanager
-def socat():
-    with contextlib.ExitStack() as stack:
-        for kind, port, options in (("TCP", HTTP, ",fork,backlog=128"), ("TCP", IPERF, ",fork"), ("UDP", IPERF, "")):
-            stack.enter_context(running("socat", "-b131072", f"{kind}4-LISTEN:{port},reuseaddr{options}",
-                                        f"{kind}4:{SERVER}:{port}"))
-            wait_for_listener(port, protocol="-" + kind[0].lower())
-        yield
+        yield process
 
 
 @contextlib.contextmanager
@@ -97,13 +94,21 @@ def extension():
             yield process
 
 
-def iperf(folder, host, *options):
-    with running(*INTERNET, "iperf3", "--server", "--bind", SERVER):
-        wait_for_listener(IPERF, INTERNET)
-        report = json.loads(output_of(folder / "iperf3", "-J", "--client", host, "--time", str(SECONDS), *options))
-    if "error" in report:
-        sys.exit(f"iperf3 to {host}: {report['error']}")
-    return report["end"]["sum_received"]["bits_per_second"]
+def iperf(streams, folder, host, *options):
+    """Runs that many iperf3 clients at once and returns the sum of what they received, in bit/s."""
+    ports = IPERF_PORTS[:streams]
+    with contextlib.ExitStack() as servers:
+        for port in ports:
+            servers.enter_context(running(*INTERNET, "iperf3", "--server", "--bind", SERVER, "--port", str(port)))
+        for port in ports:
+            wait_for_listener(port, INTERNET)
+        clients = [subprocess.Popen([folder / "iperf3", "-J", "--client", host, "--port", str(port), "--time",
+                                     str(SECONDS), *options], stdout=subprocess.PIPE, text=True) for port in ports]
+        reports = [json.loads(client.communicate(timeout=60)[0]) for client in clients]
+    for report in reports:
+        if "error" in report:
+            sys.exit(f"iperf3 to {host}: {report['error']}")
+    return sum(report["end"]["sum_received"]["bits_per_second"] for report in reports)
 
 
 def wrk(folder, host, *options):
@@ -111,34 +116,59 @@ def wrk(folder, host, *options):
     return float(re.search(r"Requests/sec:\s*(\S+)", report)[1])
 
 
+def tcp(streams):
+    return lambda *way: iperf(streams, *way, "--reverse") / 1e9
+
+
+def udp(senders):
+    return lambda *way: iperf(senders, *way, "--udp", "--bitrate", "0", "--length", "1200") / 1e9
+
+
+def requests(threads, connections, *options):
+    return lambda *way: wrk(*way, f"-t{threads}", f"-c{connections}", *options)
+
+
+# What runs, over which protocol, under which congestion control (None for the usual one), and the ratios that judge
+# it besides declined against no relay, which judges every measure.
+Measure = namedtuple("Measure", "title run protocol congestion_control ratios")
+AGAINST_HAPROXY, AGAINST_NO_RELAY = [("claimed", "HAProxy")], [("claimed", "no relay")]
+AGAINST_BOTH = AGAINST_HAPROXY + AGAINST_NO_RELAY
+CLOSE = ("-H", "Connection: close")
 MEASURES = {
-    "throughput": lambda *way: iperf(*way) / 1e9,
-    "round trips": lambda *way: wrk(*way, "-t1", "-c1"),
-    "connections": lambda *way: wrk(*way, "-t2", "-c16", "-H", "Connection: close"),
-    "datagrams": lambda *way: iperf(*way, "--udp", "--bitrate", "0", "--length", "1200") / 8 / 1200,
-}
-TITLES = {
-    "throughput": f"TCP throughput, one stream, under {CONGESTION_CONTROL.read_text().strip()} (Gbit/s)",
-    "unpaced": "the same under Reno, which does not pace its packets",
-    "round trips": "request round trips a second, one connection",
-    "connections": "new connections a second, 16 at a time",
-    "datagrams": "UDP datagrams of 1200 bytes delivered a second",
+    "tcp": Measure(f"TCP throughput, 1 stream, under {USUAL_CONGESTION_CONTROL} (Gbit/s received)", tcp(1), "TCP",
+                   None, AGAINST_BOTH),
+    "tcp4": Measure(f"TCP throughput, {PARALLEL} streams", tcp(PARALLEL), "TCP", None, AGAINST_HAPROXY),
+    "reno": Measure("TCP throughput, 1 stream, under Reno, which does not pace its packets", tcp(1), "TCP", "reno",
+                    AGAINST_BOTH),
+    "reno4": Measure(f"TCP throughput, {PARALLEL} streams, under Reno", tcp(PARALLEL), "TCP", "reno",
+                     AGAINST_HAPROXY),
+    "round-trips": Measure("request round trips a second, 1 connection", requests(1, 1), "TCP", None,
+                           AGAINST_HAPROXY),
+    "round-trips64": Measure("request round trips a second, 64 connections", requests(4, 64), "TCP", None,
+                             AGAINST_HAPROXY),
+    "connections": Measure("new connections a second, 16 at once", requests(2, 16, *CLOSE), "TCP", None,
+                           AGAINST_HAPROXY),
+    "connections64": Measure("new connections a second, 64 at once", requests(4, 64, *CLOSE), "TCP", None,
+                             AGAINST_HAPROXY),
+    "udp": Measure("UDP of 1200-byte datagrams, 1 sender (Gbit/s received)", udp(1), "UDP", None, AGAINST_NO_RELAY),
+    "udp4": Measure(f"UDP of 1200-byte datagrams, {PARALLEL} senders", udp(PARALLEL), "UDP", None, AGAINST_NO_RELAY),
 }
 SYSTEM = Path("/usr/bin")
-# What runs meanwhile, whose applications, and where they connect. Every UDP flow is claimed; HAProxy relays none.
+# What runs meanwhile, whose applications, where they connect, and what it relays. Every UDP flow is claimed.
 WAYS = {
-    "no relay": (contextlib.nullcontext, SYSTEM, SERVER),
-    "HAProxy": (lambda: haproxy("relay.cfg", HAPROXY_RELAY), SYSTEM, "127.0.0.1"),
-    "socat": (socat, SYSTEM, "127.0.0.1"),
-    "claimed": (extension, LISTED, SERVER),
-    "declined": (extension, SYSTEM, SERVER),
+    "no relay": (contextlib.nullcontext, SYSTEM, SERVER, {"TCP", "UDP"}),
+    "HAProxy": (lambda: haproxy("relay.cfg", HAPROXY_RELAY), SYSTEM, "127.0.0.1", {"TCP"}),
+    "claimed": (extension, LISTED, SERVER, {"TCP", "UDP"}),
+    "declined": (extension, SYSTEM, SERVER, {"TCP", "UDP"}),
 }
-RATIOS = [
-    ("throughput", "claimed", "HAProxy"), ("round trips", "claimed", "HAProxy"),
-    ("connections", "claimed", "HAProxy"), ("datagrams", "claimed", "socat"), ("datagrams", "claimed", "no relay"),
-    ("unpaced", "claimed", "HAProxy"), ("unpaced", "declined", "no relay"),
-    ("throughput", "declined", "no relay"), ("connections", "declined", "no relay"),
-]
+
+
+def chosen(variable, names):
+    """The names that the variable lists, in their table's order; all of them when it is unset."""
+    wanted = set(filter(None, os.environ.get(variable, "").split(",")))
+    if wanted - set(names):
+        sys.exit(f"{variable} names {', '.join(sorted(wanted - set(names)))}; choose from {', '.join(names)}")
+    return [name for name in names if not wanted or name in wanted]
 
 
 @contextlib.contextmanager
@@ -147,36 +177,49 @@ def congestion_control(algorithm):
         for where in ((), INTERNET):
             output_of(*where, "sh", "-c", f"echo {name} >{CONGESTION_CONTROL}")
 
-    usual = CONGESTION_CONTROL.read_text().strip()
+    if algorithm is None:
+        yield
+        return
     choose(algorithm)
-    yield
-    choose(usual)
+    try:
+        yield
+    finally:
+        choose(USUAL_CONGESTION_CONTROL)
 
 
-def compare_ways():
-    samples = defaultdict(list)
+def compare_ways(measures, ways):
+    samples, threads = defaultdict(list), {}
     for _ in range(ROUNDS):
-        for way, (relay, folder, host) in WAYS.items():
-            with relay():
-                for name, measure in MEASURES.items():
-                    if name != "datagrams" or way not in ("HAProxy", "declined"):
-                        samples[name, way].append(measure(folder, host))
-            with congestion_control("reno"), relay():
-                samples["unpaced", way].append(MEASURES["throughput"](folder, host))
+        for way in ways:
+            relay, folder, host, protocols = WAYS[way]
+            relayed = [name for name in measures if MEASURES[name].protocol in protocols]
+            if not relayed:
+                continue
+            with relay() as process:
+                for name in relayed:
+                    with congestion_control(MEASURES[name].congestion_control):
+                        samples[name, way].append(MEASURES[name].run(folder, host))
+                if process:
+                    threads[way] = len(list(Path(f"/proc/{process.pid}/task").iterdir()))
     median = {key: statistics.median(values) for key, values in samples.items()}
 
     def cell(key):
-        return "" if key not in median else f"{median[key]:,.{1 if median[key] < 1000 else 0}f}"
+        if key not in median:
+            return ""
+        return f"{median[key]:,.{2 if median[key] < 10 else 1 if median[key] < 1000 else 0}f}"
 
-    print(f"| median of {ROUNDS} | {' | '.join(WAYS)} | ratios |\n|---|{'--:|' * len(WAYS)}---|")
-    for name, title in TITLES.items():
+    ways = [way for way in ways if any((name, way) in median for name in measures)]
+    print(f"| median of {ROUNDS} | {' | '.join(ways)} | ratios |\n|---|{'--:|' * len(ways)}---|")
+    for name in measures:
         ratios = [f"{way} {median[name, way] / median[name, other]:.2f} × {other}"
-                  for measure, way, other in RATIOS if measure == name]
-        print(f"| {title} | {' | '.join(cell((name, way)) for way in WAYS)} | {'; '.join(ratios)} |")
+                  for way, other in [*MEASURES[name].ratios, ("declined", "no relay")]
+                  if (name, way) in median and (name, other) in median]
+        print(f"| {MEASURES[name].title} | {' | '.join(cell((name, way)) for way in ways)} | {'; '.join(ratios)} |")
+    print(f"\nThreads at the end of a round: {', '.join(f'{way} {count}' for way, count in threads.items())}.")
 
 
-def first_connections():
-    curl = (LISTED / "curl", "--noproxy", "*", "-so", "/dev/null", "-w", "%{time_connect}", SERVER)
+def connect_times(folder):
+    curl = (folder / "curl", "--noproxy", "*", "-so", "/dev/null", "-w", "%{time_connect}", SERVER)
     return [float(output_of(*curl)) * 1e6 for _ in range(40)]
 
 
@@ -194,39 +237,54 @@ def status_sum(process, field, files="status"):
                for value in re.findall(rf"{field}:\s*(\d+)", status.read_text()))
 
 
+def first_connections(folder):
+    """Medians of the time that a new process takes to connect, in µs: alone, and beside a crowd."""
+    alone, crowded = [], []
+    for _ in range(ROUNDS):
+        alone += connect_times(folder)
+        with crowd():
+            crowded += connect_times(folder)
+    return statistics.median(alone), statistics.median(crowded)
+
+
 def measure_footprint():
-    with extension() as process, contextlib.ExitStack() as connections:
+    direct = first_connections(SYSTEM)
+    with extension() as process:
         time.sleep(1)
         idle_memory = status_sum(process, "VmRSS") / 1024
         switches = status_sum(process, "ctxt_switches", "task/*/status")
         time.sleep(5)
         switches = status_sum(process, "ctxt_switches", "task/*/status") - switches
-        quiet, crowded = [], []
-        for _ in range(ROUNDS):
-            quiet += first_connections()
-            with crowd():
-                crowded += first_connections()
-        quiet, crowded = statistics.median(quiet), statistics.median(crowded)
-        for _ in range(5000):
-            connection = connections.enter_context(socket.create_connection((LISTED_SERVER, HTTP), timeout=10))
-            connection.sendall(b"GET / HTTP/1.1\r\nHost: bench\r\n\r\n")
-            connection.recv(1024)
-        busy_memory = status_sum(process, "VmRSS") / 1024
+        claimed = first_connections(LISTED)
+        with contextlib.ExitStack() as connections:
+            for _ in range(5000):
+                connection = connections.enter_context(socket.create_connection((LISTED_SERVER, HTTP), timeout=10))
+                connection.sendall(b"GET / HTTP/1.1\r\nHost: bench\r\n\r\n")
+                connection.recv(1024)
+            busy_memory = status_sum(process, "VmRSS") / 1024
+        time.sleep(10)
+        after_memory = status_sum(process, "VmRSS") / 1024
     print(f"""
-- A new process's first connection: {quiet:.0f} µs; beside 500 processes holding 20,000 descriptors, {crowded:.0f} µs \
-({crowded / quiet:.2f} ×).
-- Resident memory: {idle_memory:.1f} MiB idle; {busy_memory:.1f} MiB with 5,000 idle claimed connections.
+- A new process's first connection: {direct[0]:.0f} µs with no relay, {claimed[0]:.0f} µs claimed \
+({claimed[0] / direct[0]:.2f} ×); beside 500 processes holding 20,000 descriptors, {direct[1]:.0f} µs and \
+{claimed[1]:.0f} µs ({claimed[1] / direct[1]:.2f} × no relay; {claimed[1] / claimed[0]:.2f} × claimed alone).
+- Resident memory: {idle_memory:.1f} MiB idle; {busy_memory:.1f} MiB with 5,000 idle claimed connections; \
+{after_memory:.1f} MiB 10 s after they closed ({after_memory / idle_memory:.2f} × idle).
 - Wake-ups in 5 idle seconds: {switches}.""")
 
 
 def main():
+    measures = chosen("BENCH_ONLY", [*MEASURES, "footprint"])
+    ways = chosen("BENCH_WAYS", list(WAYS))
     resource.setrlimit(resource.RLIMIT_NOFILE, (resource.getrlimit(resource.RLIMIT_NOFILE)[1],) * 2)
     LISTED.mkdir(parents=True)
     for application in ("curl", "iperf3", "wrk"):
         shutil.copy(SYSTEM / application, LISTED)
     with haproxy("web.cfg", WEB_SERVER, INTERNET):
-        compare_ways()
-        measure_footprint()
+        if set(measures) - {"footprint"}:
+            compare_ways([name for name in measures if name != "footprint"], ways)
+        if "footprint" in measures:
+            measure_footprint()
 
 
 if __name__ == "__main__":
