@@ -10,7 +10,6 @@
 #include "platform/interception/policy_routing.h"
 #include "platform/interception/queue_choice.h"
 #include "platform/interception/tcp_interceptor.h"
-#include "platform/interception/tcp_listeners.h"
 #include "platform/interception/udp_interceptor.h"
 #include "platform/runtime/event_loop.h"
 
@@ -24,16 +23,12 @@ std::vector<int> addressFamilies() {
 
 // These run on the worker's thread, so that what they make is served there.
 
-Task<Interceptor::Worker> makeWorker(unsigned worker, std::shared_ptr<SocketOwners> owners,
-                                     std::shared_ptr<HookEvents> events, FlowOffer offer) {
+Task<Interceptor::Worker> makeWorker(unsigned worker, TCPInterceptor::Listening listening,
+                                     std::shared_ptr<SocketOwners> owners, std::shared_ptr<HookEvents> events,
+                                     FlowOffer offer) {
   co_return Interceptor::Worker{
-      std::make_shared<TCPInterceptor>(firstTCPQueue + worker, owners, offer),
+      std::make_shared<TCPInterceptor>(firstTCPQueue + worker, listening, owners, offer),
       std::make_shared<UDPInterceptor>(firstUDPQueue + worker, worker, owners, events, offer)};
-}
-
-Task<std::shared_ptr<TCPListeners>> makeListeners(std::vector<int> families,
-                                                  std::vector<std::shared_ptr<TCPInterceptor>> interceptors) {
-  co_return std::make_shared<TCPListeners>(families, std::move(interceptors));
 }
 
 }  // namespace
@@ -46,26 +41,23 @@ Task<void> Interceptor::start(std::vector<TransportProtocol> protocols, FlowOffe
   // Only the holder of the queues may touch the rules: they might be a running instance's.
   const unsigned workerCount = std::min(platform::workerCount(), mostWorkers);
   const auto events = std::make_shared<HookEvents>(owners, workerCount);
+  TCPInterceptor::Listening listening{.families = families, .choice = owners->listenerChoice(workerCount)};
   std::vector<Worker> workers;
-  std::vector<std::shared_ptr<TCPInterceptor>> tcpInterceptors;
   for (unsigned worker = 0; worker < workerCount; ++worker) {
-    auto making = makeWorker(worker, owners, events, offer);
+    auto making = makeWorker(worker, listening, owners, events, offer);
     workers.push_back(
         co_await runOn(DispatchQueue::worker(worker, "tavorovpn.interception"), std::move(making)));
-    tcpInterceptors.push_back(workers.back().tcp);
+    listening = {.families = families, .ports = workers.front().tcp->ports()};
   }
-  auto makingListeners = makeListeners(families, std::move(tcpInterceptors));
-  listeners_ = co_await runOn(DispatchQueue::worker(0, "tavorovpn.interception"), std::move(makingListeners));
   workers_ = std::move(workers);
   routing_ = std::make_shared<PolicyRouting>(families);
   for (const Worker& worker : workers_) {
     worker.tcp->start();
     worker.udp->start();
   }
-  listeners_->start();
   co_await removeRules();
 
-  const std::vector<std::uint16_t> ports = listeners_->ports();
+  const std::vector<std::uint16_t> ports = workers_.front().tcp->ports();
   FirewallSettings firewall{
       .protocols = std::move(protocols), .workerCount = workerCount, .ipv4ListenerPort = ports.front()};
   if (families.back() == AF_INET6) firewall.ipv6ListenerPort = ports.back();
@@ -83,14 +75,12 @@ Task<void> Interceptor::start(std::vector<TransportProtocol> protocols, FlowOffe
 
 Task<void> Interceptor::stop() {
   if (!routing_) co_return;
-  co_await listeners_->stop();
   for (const Worker& worker : workers_) {
     co_await worker.tcp->stop();
     co_await worker.udp->stop();
   }
   co_await removeRules();
   workers_.clear();
-  listeners_.reset();
   routing_.reset();
 }
 

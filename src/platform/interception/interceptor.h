@@ -10,7 +10,6 @@ namespace tavoro::platform {
 
 class PolicyRouting;
 class TCPInterceptor;
-class TCPListeners;
 class UDPInterceptor;
 
 /// Intercepts the new outbound flows of this network namespace, on every worker (see event_loop.h): each
@@ -35,7 +34,6 @@ class Interceptor {
   Task<void> removeRules();
 
   std::vector<Worker> workers_;
-  std::shared_ptr<TCPListeners> listeners_;
   std::shared_ptr<PolicyRouting> routing_;
 };
 

@@ -1,5 +1,7 @@
 // Notes which program owns each outbound socket, at the moment when the program uses it: by the time that the
 // first packet is judged, it may have exited. The hooks only watch; they allow every call.
+//
+// Also chooses, among the workers' transparent listeners, the one that takes a diverted connection.
 
 #include "platform/interception/socket_hooks.h"
 
@@ -12,7 +14,15 @@
 // The kernel lets only a program under such a licence read its structures.
 char licence[] SEC("license") = "Dual MIT/GPL";
 
-enum { allow = 1, familyIPv4 = 2, protocolUDP = 17, deepestPath = 32, deepestPidNamespace = 8 };
+enum {
+  allow = 1,
+  familyIPv4 = 2,
+  protocolTCP = 6,
+  protocolUDP = 17,
+  deepestPath = 32,
+  deepestPidNamespace = 8,
+  ipv6HeaderSize = 40
+};
 
 // The members that are read. The loader finds where they lie in the running kernel.
 #pragma clang attribute push(__attribute__((preserve_access_index)), apply_to = record)
@@ -84,6 +94,8 @@ MAP(tcpOwners, BPF_MAP_TYPE_LRU_HASH, struct HookTuple, struct HookOwner, 16384,
 /// By socket cookie. The process deletes an entry once it has dealt with the closed socket's last datagram.
 MAP(udpOwners, BPF_MAP_TYPE_HASH, __u64, struct HookOwner, 65536, BPF_F_NO_PREALLOC);
 MAP(lostEvents, BPF_MAP_TYPE_ARRAY, __u32, __u64, 1, 0);
+/// The worker of each source port, as the process has written it.
+MAP(workerOfPort, BPF_MAP_TYPE_ARRAY, __u32, __u32, 65536, 0);
 
 struct {
   __uint(type, BPF_MAP_TYPE_RINGBUF);
@@ -220,4 +232,26 @@ int udpClose(struct bpf_sock* socket) {
   if ((port == 0 || socket->mark != 0) && !bpf_map_lookup_elem(&udpOwners, &cookie)) return allow;
   if (!announce(cookie, port, 1)) bpf_map_delete_elem(&udpOwners, &cookie);
   return allow;
+}
+
+/// Gives the index, among listeners in the order in which they began to listen, of the worker whose queue
+/// held the connection's SYN. A SYN that can't be read goes to any.
+SEC("socket")
+int chooseListener(struct __sk_buff* packet) {
+  const __u32 any = ~0U;
+  __u8 first = 0;
+  if (bpf_skb_load_bytes_relative(packet, 0, &first, 1, BPF_HDR_START_NET) != 0) return any;
+  __u32 transport = ipv6HeaderSize;
+  if (first >> 4 == 4) {
+    transport = (first & 0xf) * 4;
+  } else {
+    __u8 next = 0;
+    if (bpf_skb_load_bytes_relative(packet, 6, &next, 1, BPF_HDR_START_NET) != 0 || next != protocolTCP)
+      return any;
+  }
+  __u16 port = 0;
+  if (bpf_skb_load_bytes_relative(packet, transport, &port, 2, BPF_HDR_START_NET) != 0) return any;
+  const __u32 key = bpf_ntohs(port);
+  const __u32* worker = bpf_map_lookup_elem(&workerOfPort, &key);
+  return worker ? *worker : any;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -16,6 +17,7 @@
 
 #include "platform/error/error.h"
 #include "platform/interception/process_table.h"
+#include "platform/interception/queue_choice.h"
 
 namespace tavoro::platform {
 
@@ -98,6 +100,10 @@ SocketOwners::SocketOwners() : hooks_(nullptr, bpf_object__close), ring_(nullptr
   const FileDescriptor group = rootControlGroup();
   bpf_program* hook = nullptr;
   bpf_object__for_each_program(hook, hooks_.get()) {
+    if (bpf_program__type(hook) == BPF_PROG_TYPE_SOCKET_FILTER) {
+      listenerChoice_ = hook;
+      continue;
+    }
     const int link =
         bpf_link_create(bpf_program__fd(hook), group.get(), bpf_program__expected_attach_type(hook), nullptr);
     attachments_.emplace_back(checkSystemCall(link, "Attaching the socket hooks"));
@@ -133,6 +139,20 @@ FileDescriptor SocketOwners::eventSignal() const {
 std::vector<HookEvent> SocketOwners::takeEvents() {
   ring_buffer__consume(ring_.get());
   return std::exchange(events_, {});
+}
+
+int SocketOwners::listenerChoice(unsigned workerCount) {
+  std::vector<std::uint32_t> ports(std::numeric_limits<std::uint16_t>::max() + 1);
+  std::vector<std::uint32_t> workers(ports.size());
+  for (std::uint32_t port = 0; port < ports.size(); ++port) {
+    ports[port] = port;
+    workers[port] = workerOfPort(static_cast<std::uint16_t>(port), workerCount);
+  }
+  auto count = static_cast<std::uint32_t>(ports.size());
+  checkSystemCall(
+      bpf_map_update_batch(mapNamed("workerOfPort"), ports.data(), workers.data(), &count, nullptr),
+      "Choosing the listeners");
+  return bpf_program__fd(listenerChoice_);
 }
 
 bool SocketOwners::haveLostEvents() {

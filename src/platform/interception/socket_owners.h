@@ -13,6 +13,7 @@
 #include "platform/system/file_descriptor.h"
 
 struct bpf_object;
+struct bpf_program;
 struct ring_buffer;
 
 namespace tavoro::platform {
@@ -45,6 +46,10 @@ class SocketOwners {
   /// Whether events have been lost, for want of room, since this was last asked.
   bool haveLostEvents();
 
+  /// A program for `SO_ATTACH_REUSEPORT_EBPF` that hands each diverted connection to the listener of the
+  /// worker that the firewall chose for its port, among `workerCount` listeners. Throws.
+  int listenerChoice(unsigned workerCount);
+
  private:
   int mapNamed(const char* name) const;
 
@@ -54,6 +59,7 @@ class SocketOwners {
   std::vector<HookEvent> events_;
   int tcpOwners_ = -1;
   int udpOwners_ = -1;
+  bpf_program* listenerChoice_ = nullptr;
   std::uint64_t lostEvents_ = 0;
 };
 

@@ -12,29 +12,37 @@ constexpr std::chrono::seconds handshakePatience{5};
 /// new connection of the machine. Beyond this many, a flow waits for the application to repeat its SYN.
 constexpr std::size_t mostHeldPackets = VerdictQueue::capacity / 2;
 
-Result<WatchedDescriptor> watch(Result<FileDescriptor> socket) {
-  if (!socket) return failure(socket.error());
-  try {
-    return WatchedDescriptor(std::move(*socket));
-  } catch (const Error& error) {
-    return failure(error);
+}  // namespace
+
+TCPInterceptor::TCPInterceptor(std::uint16_t queueNumber, const Listening& listening,
+                               std::shared_ptr<const SocketOwners> owners, FlowOffer offer)
+    : owners_(std::move(owners)), offer_(std::move(offer)), packets_(queueNumber) {
+  for (std::size_t i = 0; i < listening.families.size(); ++i) {
+    const std::uint16_t port = listening.ports.empty() ? 0 : listening.ports.at(i);
+    TransparentListener& listener = listeners_.emplace_back(listening.families[i], port);
+    if (listening.choice >= 0) listener.handOutBy(listening.choice);
   }
 }
 
-}  // namespace
-
-TCPInterceptor::TCPInterceptor(std::uint16_t queueNumber, std::shared_ptr<const SocketOwners> owners,
-                               FlowOffer offer)
-    : owners_(std::move(owners)), offer_(std::move(offer)), packets_(queueNumber) {}
+std::vector<std::uint16_t> TCPInterceptor::ports() const {
+  std::vector<std::uint16_t> ports;
+  ports.reserve(listeners_.size());
+  for (const TransparentListener& listener : listeners_) ports.push_back(listener.port());
+  return ports;
+}
 
 void TCPInterceptor::start() {
   spawn(queue_, [self = shared_from_this()] { return self->readPackets(); });
+  for (TransparentListener& listener : listeners_) {
+    spawn(queue_, [self = shared_from_this(), &listener] { return self->acceptConnections(listener); });
+  }
 }
 
 Task<void> TCPInterceptor::stop() {
   const TaskHandle stopping = spawn(queue_, [this]() -> Task<void> {
     while (!pending_.empty()) abandon(pending_.begin(), ECANCELED);
     packets_.close();
+    for (TransparentListener& listener : listeners_) listener.close();
     openSockets_.resetAll();
     co_return;
   });
@@ -109,14 +117,15 @@ void TCPInterceptor::refuse(const TCPFlow::Attempt& attempt) {
   });
 }
 
-void TCPInterceptor::arrive(TransparentListener::Connection connection) {
-  queue_.async([this, self = shared_from_this(), connection = std::move(connection)]() mutable {
-    const auto flow = pending_.find(connection.tuple);
-    if (flow == pending_.end() || !flow->second.accepted) return;
-    // Watched from here, so that the flow's socket is served by this worker's thread.
-    flow->second.accepted->resume(watch(std::move(connection.socket)));
-    pending_.erase(flow);
-  });
+Task<void> TCPInterceptor::acceptConnections(TransparentListener& listener) {
+  for (bool isOpen = co_await listener.readable(); isOpen; isOpen = co_await listener.readable()) {
+    while (auto connection = listener.accept()) {
+      const auto flow = pending_.find(connection->tuple);
+      if (flow == pending_.end() || !flow->second.accepted) continue;
+      flow->second.accepted->resume(std::move(connection->socket));
+      pending_.erase(flow);
+    }
+  }
 }
 
 TCPInterceptor::PendingFlows::iterator TCPInterceptor::find(const TCPFlow::Attempt& attempt) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <list>
 #include <memory>
 #include <unordered_map>
 
@@ -13,20 +14,29 @@
 namespace tavoro::platform {
 
 /// Offers each SYN of one worker's queue as a flow. A declined one goes on and its connection is never seen
-/// again. A claimed one is held, until its flow is opened and it goes to a transparent listener, or closed
+/// again. A claimed one is held, until its flow is opened and it comes to this worker's listener, or closed
 /// and it is refused. An actor, to be made on its worker's thread, where its flows then stay.
 class TCPInterceptor : public std::enable_shared_from_this<TCPInterceptor> {
  public:
+  /// The workers' listeners share ports. The first worker's choose them, and the way in which connections
+  /// are handed out among all.
+  struct Listening {
+    std::vector<int> families;
+    std::vector<std::uint16_t> ports;  ///< Empty for the first.
+    int choice = -1;                   ///< For the first: see `SocketOwners::listenerChoice`.
+  };
+
   /// Throws.
-  TCPInterceptor(std::uint16_t queueNumber, std::shared_ptr<const SocketOwners> owners, FlowOffer offer);
+  TCPInterceptor(std::uint16_t queueNumber, const Listening& listening,
+                 std::shared_ptr<const SocketOwners> owners, FlowOffer offer);
+
+  /// The listeners' ports, in the order of their families.
+  std::vector<std::uint16_t> ports() const;
 
   void start();
 
   /// Refuses the held flows and resets the open ones.
   Task<void> stop();
-
-  /// A connection that a listener has accepted for this worker's SYN. From any thread.
-  void arrive(TransparentListener::Connection connection);
 
   // For the flows, from any thread.
   void admit(const TCPFlow::Attempt& attempt, Promise<WatchedDescriptor> accepted);
@@ -44,6 +54,7 @@ class TCPInterceptor : public std::enable_shared_from_this<TCPInterceptor> {
   using PendingFlows = std::unordered_map<FlowTuple, Pending, FlowTuple::Hash>;
 
   Task<void> readPackets();
+  Task<void> acceptConnections(TransparentListener& listener);
   void judge(std::uint32_t id, const Packet& syn);
   void hold(std::uint32_t id, Pending& flow);
   std::optional<std::uint32_t> takeHeldPacket(Pending& flow);
@@ -55,6 +66,7 @@ class TCPInterceptor : public std::enable_shared_from_this<TCPInterceptor> {
   const std::shared_ptr<const SocketOwners> owners_;
   const FlowOffer offer_;
   VerdictQueue packets_;
+  std::list<TransparentListener> listeners_;
   PendingFlows pending_;
   std::size_t heldCount_ = 0;
   bool isWatching_ = false;

@@ -7,17 +7,21 @@
 
 namespace tavoro::platform {
 
-/// Accepts, on loopback, the connections that the firewall diverts there. Used from one queue.
+/// Accepts, on loopback, the connections that the firewall diverts there. Several may share a port, one for
+/// each worker. Used from one queue.
 class TransparentListener {
  public:
   struct Connection {
     FlowTuple tuple;
     /// An error when descriptors had run out; the connection has then been reset.
-    Result<FileDescriptor> socket;
+    Result<WatchedDescriptor> socket;
   };
 
-  /// Throws.
-  explicit TransparentListener(int family);
+  /// Listens on `port`, or on a free one. Throws.
+  TransparentListener(int family, std::uint16_t port);
+
+  /// Lets `program` choose the listener of each connection among those that share the port. Throws.
+  void handOutBy(int program);
 
   std::uint16_t port() const { return port_; }
 
