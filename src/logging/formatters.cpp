@@ -1,8 +1,14 @@
 #include "logging/formatters.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
+#include <locale.h>
 #include <nlohmann/json.hpp>
+#include <wctype.h>
+// Only macros are taken from this header, so nothing links ICU for it.
+#include <unicode/utf8.h>
 
 #include "logging/timestamps.h"
 #include "logging/vocabulary.h"
@@ -16,8 +22,26 @@ constexpr std::string_view separator = " | ";
 /// Room for all of a usual line but its message, so that it is allocated once.
 constexpr std::size_t usualOverhead = 64;
 
+/// Every letter, whatever the user's locale, by the C library's table: the extension links no ICU. A letter
+/// whose capital is two characters, such as "ß", stays as it is, and so does a byte that is no UTF-8.
 void appendUpperCased(std::string& line, std::string_view text) {
-  for (const char letter : text) line += letter >= 'a' && letter <= 'z' ? char(letter - 'a' + 'A') : letter;
+  static const locale_t unicode = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  for (std::size_t next = 0; next < text.size();) {
+    const std::size_t start = next;
+    UChar32 scalar = 0;
+    U8_NEXT(bytes, next, text.size(), scalar);  // NOLINT(bugprone-inc-dec-in-conditions)
+    if (scalar >= 'a' && scalar <= 'z') {
+      line += char(scalar - 'a' + 'A');
+    } else if (scalar < 0x80 || !unicode) {
+      line.append(text.substr(start, next - start));
+    } else {
+      std::array<std::uint8_t, U8_MAX_LENGTH> capital{};
+      std::size_t length = 0;
+      U8_APPEND_UNSAFE(capital.data(), length, UChar32(::towupper_l(wint_t(scalar), unicode)));
+      line.append(reinterpret_cast<const char*>(capital.data()), length);
+    }
+  }
 }
 
 std::string encodeOrEmpty(const TextMetadata& metadata) {

@@ -47,6 +47,14 @@ bool isArchiveName(std::string_view name, const std::string& base) {
 
 }  // namespace
 
+std::vector<Path> logArchives(const Path& fileUrl, FileManagerWrapper& fileManager) {
+  std::vector<Path> archives = fileManager.contentsOfDirectory(fileUrl.parent_path());
+  std::erase_if(archives,
+                [&](const Path& file) { return !isArchiveName(file.filename().native(), fileUrl.stem()); });
+  fileManager.fileCreationDateSort(archives);
+  return archives;
+}
+
 RotatingLogFile::RotatingLogFile(Path fileUrl, std::shared_ptr<FileManagerWrapper> fileManager,
                                  LogRotation rotation)
     : fileUrl_(std::move(fileUrl)), fileManager_(std::move(fileManager)), rotation_(std::move(rotation)) {}
@@ -105,12 +113,9 @@ void RotatingLogFile::rotate() {
 }
 
 void RotatingLogFile::pruneArchives(const Path& newest) {
-  std::vector<Path> archives = fileManager_->contentsOfDirectory(fileUrl_.parent_path());
-  std::erase_if(archives, [&](const Path& file) {
-    return file == newest || !isArchiveName(file.filename().native(), fileUrl_.stem());
-  });
+  std::vector<Path> archives = logArchives(fileUrl_, *fileManager_);
   // The newest is known. Dates could not be trusted to find it: they tie, and clocks go back.
-  fileManager_->fileCreationDateSort(archives);
+  std::erase(archives, newest);
   archives.push_back(newest);
 
   const std::int64_t kept =

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "logging/file_manager.h"
 
@@ -26,6 +27,10 @@ struct LogRotation {
   std::int64_t maxArchivedFilesCount = 1;
   std::weak_ptr<FileLogHandlerDelegate> delegate;
 };
+
+/// The archives that a `RotatingLogFile` of `fileUrl` made and kept, oldest first. Throws.
+std::vector<std::filesystem::path> logArchives(const std::filesystem::path& fileUrl,
+                                               FileManagerWrapper& fileManager);
 
 /// A log file that moves on to "<name>.<local time>_<UUID>.log" when it is full. For one thread at a time.
 class RotatingLogFile {

@@ -42,6 +42,7 @@ TEST(Formatters, LayOutTheFields) {
        "INFO ",
        "CONN.CONNECT:STATE_CHANGE | a | b\n | {\"k\":\"\\\"v\\\"\"}"},
       {Level::warning, {{"category", "ipc"}, {"k", "\xff"}}, "WARN ", "IPC | a | b\n | "},
+      {Level::debug, {{"category", "été"}, {"event", "ωǆ-\xff"}}, "DEBUG", "ÉTÉ:ΩǄ-\xff | a | b\n | "},
   };
   for (const auto& [level, metadata, levelField, body] : cases) {
     const QXLogFormatter::Entry entry{level, "a | b\n", {}, metadata, date};

@@ -14,6 +14,7 @@ namespace {
 
 using testing::AnyOf;
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 pid_t inAnotherProcess(const std::function<void()>& body) {
   const pid_t child = checkSystemCall(::fork(), "fork");
@@ -81,6 +82,39 @@ TEST_F(SharedValue, AWriterThatIsKilledLeavesAWholeValueAndNoLock) {
     ::kill(writer, SIGKILL);
     ::waitpid(writer, nullptr, 0);
     EXPECT_THAT(text.value().size(), AnyOf(first.size(), second.size()));
+  }
+}
+
+TEST_F(SharedValue, TheNextWriteClearsWhatAKilledWriterLeft) {
+  const std::string first(200'000, 'a');
+  const std::string second(100'000, 'b');
+  const std::pair<std::filesystem::path, Shared<std::string>> stores[] = {
+      {file.parent_path(), Shared(fileStorage(file, std::string()))},
+      {folder / "defaults",
+       Shared(appStorage("text", std::string(), UserDefaults(folder / "defaults/a.plist")))},
+  };
+  for (const auto& [place, text] : stores) {
+    SCOPED_TRACE(place);
+    std::filesystem::create_directories(place);
+    const auto temporaries = [&place] {
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(place)) {
+        if (entry.path().filename().native().contains(".writing-")) names.push_back(entry.path().filename());
+      }
+      return names;
+    };
+    // Until a writer dies half way through.
+    do {
+      const pid_t writer = inAnotherProcess([&] {
+        for (;;) text.withLock([&](std::string& value) { value = value == first ? second : first; });
+      });
+      while (temporaries().empty()) continue;
+      ::kill(writer, SIGKILL);
+      ::waitpid(writer, nullptr, 0);
+    } while (temporaries().empty());
+    text.set("last");
+    EXPECT_THAT(temporaries(), IsEmpty());
+    EXPECT_EQ(text.value(), "last");
   }
 }
 

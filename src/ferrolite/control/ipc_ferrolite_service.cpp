@@ -8,8 +8,23 @@
 namespace tavoro::ferrolite {
 namespace {
 
+// The request's own line can rotate the file, and then all of the log is in the newest archive.
+std::string readLogs() {
+  std::optional<std::string> text;
+  try {
+    text = valueOrThrow(platform::readFile(getFerroliteLogFileURL(false)));
+  } catch (const Error& error) {
+    if (!error.is(FerroliteLogError::fileNotFound)) throw;
+  }
+  logging::FileManager fileManager;
+  const std::vector<std::filesystem::path> archives = logging::logArchives(ferroliteLogFile(), fileManager);
+  if (!archives.empty()) text = valueOrThrow(platform::readFile(archives.back())) + text.value_or("");
+  if (!text) throw Error(FerroliteLogError::fileNotFound);
+  return *text;
+}
+
 Task<std::string> readLogFile() {
-  co_return valueOrThrow(platform::readFile(getFerroliteLogFileURL(false)));
+  co_return readLogs();
 }
 
 }  // namespace

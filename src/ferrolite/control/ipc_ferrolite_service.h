@@ -9,7 +9,8 @@ class IPCFerroliteService final : public XPCBaseService {
  public:
   using XPCBaseService::XPCBaseService;
 
-  /// The current log file, up to the line that records this request; nothing when it can't be read.
+  /// The newest archive and the current log file, up to the line that records this request; nothing when
+  /// there is neither, or they can't be read.
   Task<std::optional<platform::Data>> getLogs() override;
 };
 

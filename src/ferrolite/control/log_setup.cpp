@@ -34,9 +34,13 @@ void setupFerroliteLogging() {
   std::atexit(flushLog);
 }
 
+std::filesystem::path ferroliteLogFile() {
+  return logging::userLogsFolder() / "Split tunneling-Extension.log";
+}
+
 std::filesystem::path getFerroliteLogFileURL(bool createIfMissing) {
   logging::FileManager fileManager;
-  std::filesystem::path file = logging::userLogsFolder() / "Split tunneling-Extension.log";
+  std::filesystem::path file = ferroliteLogFile();
   fileManager.createDirectory(file.parent_path());
   if (createIfMissing) {
     fileManager.createFile(file);

@@ -15,6 +15,9 @@ Error toError(FerroliteLogError error);
 /// file. What waits is written when the process exits. Call it once, before anything logs.
 void setupFerroliteLogging();
 
+/// Where the extension's log file is, whether or not it is there. Throws for a user without a home.
+std::filesystem::path ferroliteLogFile();
+
 /// Creates the file's folder, or throws. Throws `FerroliteLogError::fileNotFound` for a missing file that it
 /// is not to create.
 std::filesystem::path getFerroliteLogFileURL(bool createIfMissing);

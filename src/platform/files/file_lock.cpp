@@ -17,6 +17,7 @@ FileLock::FileLock(const std::filesystem::path& file) {
   descriptor_ =
       FileDescriptor(checkSystemCall(::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600), name));
   checkSystemCall(TEMP_FAILURE_RETRY(::flock(descriptor_.get(), LOCK_EX)), name);
+  removeAbandonedWrites(file);
 }
 
 // Closing would not be enough: a child forked meanwhile shares the descriptor.

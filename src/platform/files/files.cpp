@@ -20,6 +20,11 @@ void syncFolder(const path& folder) {
   if (descriptor) ::fsync(descriptor.get());
 }
 
+// Named after the file, so that whoever holds the file's lock knows which writer left it.
+std::string temporaryPrefix(const path& file) {
+  return "." + file.filename().native() + ".writing-";
+}
+
 }  // namespace
 
 Result<std::string> readFile(const path& file) {
@@ -45,7 +50,7 @@ void writeAll(const FileDescriptor& descriptor, std::string_view content, const 
 
 void writeFileAtomically(const path& file, std::string_view content) {
   createFolders(file.parent_path());
-  std::string temporary = file.parent_path() / ".writing-XXXXXX";
+  std::string temporary = file.parent_path() / (temporaryPrefix(file) + "XXXXXX");
   const FileDescriptor descriptor(checkSystemCall(::mkostemp(temporary.data(), O_CLOEXEC), file.native()));
   try {
     writeAll(descriptor, content, file);
@@ -56,6 +61,17 @@ void writeFileAtomically(const path& file, std::string_view content) {
     throw;
   }
   syncFolder(file.parent_path());
+}
+
+void removeAbandonedWrites(const path& file) {
+  const std::string prefix = temporaryPrefix(file);
+  const path folder = file.has_parent_path() ? file.parent_path() : path(".");
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename();
+    if (name.size() == prefix.size() + 6 && name.starts_with(prefix)) ::unlink(entry->path().c_str());
+  }
 }
 
 void appendToFile(const path& file, std::string_view content) {

@@ -21,6 +21,10 @@ void writeAll(const FileDescriptor& descriptor, std::string_view content, const 
 /// never a part. Throws, leaving the old content.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view content);
 
+/// Removes the temporary files that writers of `file` killed half way through left beside it. Only for the
+/// holder of the file's lock, where every writer of the file holds it. Never throws.
+void removeAbandonedWrites(const std::filesystem::path& file);
+
 /// Adds to the end of the file, creating it and the folders above it. Throws.
 void appendToFile(const std::filesystem::path& file, std::string_view content);
 

@@ -171,6 +171,26 @@ TEST_F(ControlService, HandsOutTheLogUpToTheRequestItselfAsValidUTF8) {
             "Split tunneling logging configured with file: " + logFile.native());
 }
 
+TEST_F(ControlService, ServesTheLogAlsoRightAfterTheRequestsOwnLineRotatesIt) {
+  setupFerroliteLogging();
+  const auto service = start();
+  const std::string filler(1000, 'x');
+  while (std::filesystem::file_size(logFile) <= 102400) {
+    log.info("{}", filler);
+    logging::flushLog();
+  }
+  const std::string request = "Got getLogs XPC request for split tunneling | \r\n";
+  const std::optional<std::string> archived = logs();
+  EXPECT_THAT(archived, Optional(AllOf(HasSubstr(" | IPC | Starting XPC listener for mach service control"),
+                                       HasSubstr(filler + " | \r\n"), EndsWith(request))));
+
+  const std::optional<std::string> both = logs();
+  ASSERT_TRUE(archived && both);
+  EXPECT_THAT(*both, StartsWith(*archived));
+  EXPECT_THAT(both->substr(archived->size()), EndsWith(request));
+  EXPECT_EQ(captured.count("Error reading split tunneling logs: "), 0);
+}
+
 TEST_F(ControlService, AnswersWithNothingWhereItHasNothing) {
   const auto service = start();
   XPCConnection connection("control");
