@@ -42,6 +42,37 @@ LAB_TEST(Relaying, LargeStreamsInBothDirectionsAtOnceArriveIntact) {
   extension.waitForLog("TCP tunnel connection closed");
 }
 
+/// Streams and datagrams of many flows at once, which the firewall spreads over the workers.
+LAB_TEST(Relaying, ManyFlowsAtOnceOnSeveralWorkersArriveIntact) {
+  lab("tunnel-up full");
+  const Extension extension({.mode = "exclusion", .appIDs = {thisProgram()}, .workers = 4});
+  const auto echo = [](unsigned seed) {
+    const std::string address = seed % 2 == 0 ? server4 : server6;
+    const std::string bytes = noise(256 << 10, seed);
+    const Connection connection = Connection::to(address);
+    auto echoed = std::async(std::launch::async, [&] {
+      const Result<std::string> received = connection.server.receiveAll();
+      connection.server.send(received.value_or(""));
+      connection.server.finishSending();
+    });
+    connection.application.send(bytes);
+    connection.application.finishSending();
+    const bool isStreamIntact = connection.application.receiveAll() == bytes;
+    echoed.get();
+
+    const Socket server = Socket::server(SOCK_DGRAM, address);
+    const Socket application(SOCK_DGRAM, server.local());
+    application.sendTo(server.local(), bytes.substr(0, 1200));
+    const Socket::Message question = server.receiveFrom();
+    server.sendTo(question.sender, question.text);
+    const bool isDatagramIntact = application.receiveFrom().text == bytes.substr(0, 1200);
+    return isStreamIntact && isDatagramIntact && interfaceOf(question.sender) == "eth0";
+  };
+  std::vector<std::future<bool>> flows;
+  for (unsigned seed = 0; seed < 48; ++seed) flows.push_back(std::async(std::launch::async, echo, seed));
+  for (std::future<bool>& flow : flows) EXPECT_TRUE(flow.get());
+}
+
 LAB_TEST(Relaying, AHalfCloseIsPassedOnInEitherDirection) {
   const Extension extension = claimEverything();
   const auto askAndAnswer = [](const Socket& asking, Socket& answering) {
