@@ -1,5 +1,6 @@
 #include "ferrolite/flow_handling_manager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "ferrolite/relay/flow_adapters.h"
 #include "ferrolite/relay/tcp_flow_handler.h"
 #include "ferrolite/relay/udp_flow_handler.h"
+#include "platform/system/memory.h"
 
 namespace tavoro::ferrolite {
 namespace {
@@ -19,6 +21,9 @@ using platform::NWInterface;
 void cancelAndClear(std::optional<platform::TaskHandle>& task) {
   if (task) std::exchange(task, std::nullopt)->cancel();
 }
+
+/// Fewer flows than this hold too little memory to be worth returning.
+constexpr std::size_t flowsWorthReturningMemory = 64;
 
 void stopInBackground(std::shared_ptr<FlowHandler> handler) {
   platform::spawn([handler = std::move(handler)] { return handler->stop(); });
@@ -95,6 +100,7 @@ void FlowHandlingManager::start(const std::shared_ptr<FlowHandler>& handler) {
   });
   if (isShutDown_) return stopInBackground(handler);
   activeHandlers_.emplace(handler->id(), handler);
+  mostHandlersSinceMemoryReturn_ = std::max(mostHandlersSinceMemoryReturn_, activeHandlers_.size());
 }
 
 void FlowHandlingManager::shutdown() {
@@ -134,6 +140,16 @@ std::optional<NWInterface> FlowHandlingManager::networkInterface() const {
 void FlowHandlingManager::forget(const platform::UUID& handlerID) {
   const std::lock_guard lock(handlersLock_);
   activeHandlers_.erase(handlerID);
+  returnMemoryOnceFlowsEbb();
+}
+
+// The allocator keeps what a burst of flows freed; a quarter of the burst left is the sign that it is over.
+void FlowHandlingManager::returnMemoryOnceFlowsEbb() {
+  if (mostHandlersSinceMemoryReturn_ < flowsWorthReturningMemory ||
+      activeHandlers_.size() > mostHandlersSinceMemoryReturn_ / 4)
+    return;
+  mostHandlersSinceMemoryReturn_ = activeHandlers_.size();
+  memoryQueue_.async(platform::returnFreeMemory);
 }
 
 void FlowHandlingManager::startMonitoring() {

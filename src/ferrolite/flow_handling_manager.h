@@ -54,6 +54,7 @@ class FlowHandlingManager : public std::enable_shared_from_this<FlowHandlingMana
   bool isIncluded(const std::optional<platform::NWEndpoint>& endpoint) const;
   std::optional<platform::NWInterface> networkInterface() const;
   void forget(const platform::UUID& handlerID);
+  void returnMemoryOnceFlowsEbb();
 
   // These run on the queue.
   void startMonitoring();
@@ -75,8 +76,11 @@ class FlowHandlingManager : public std::enable_shared_from_this<FlowHandlingMana
   std::mutex handlersLock_;
   std::unordered_map<platform::UUID, std::shared_ptr<FlowHandler>> activeHandlers_;
   bool isShutDown_ = false;
+  std::size_t mostHandlersSinceMemoryReturn_ = 0;
 
   const platform::DispatchQueue queue_{"tavorovpn.ferrolite.manager"};
+  const platform::DispatchQueue memoryQueue_ =
+      platform::DispatchQueue::background("tavorovpn.ferrolite.memory");
   std::optional<platform::TaskHandle> networkInterfaceMonitorTask_;
   std::optional<platform::TaskHandle> vpnNetworkInterfaceMonitorTask_;
   std::optional<platform::TaskHandle> vpnUnavailableTimeoutTask_;

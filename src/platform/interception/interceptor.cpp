@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <malloc.h>
-
 #include "platform/files/files.h"
 #include "platform/interception/firewall.h"
 #include "platform/interception/hook_events.h"
@@ -12,6 +10,7 @@
 #include "platform/interception/tcp_interceptor.h"
 #include "platform/interception/udp_interceptor.h"
 #include "platform/runtime/event_loop.h"
+#include "platform/system/memory.h"
 
 namespace tavoro::platform {
 namespace {
@@ -36,7 +35,7 @@ Task<Interceptor::Worker> makeWorker(unsigned worker, TCPInterceptor::Listening 
 Task<void> Interceptor::start(std::vector<TransportProtocol> protocols, FlowOffer offer) {
   const std::vector<int> families = addressFamilies();
   const auto owners = std::make_shared<SocketOwners>();
-  ::malloc_trim(0);  // Loading the hooks read megabytes of the kernel's type information.
+  returnFreeMemory();  // Loading the hooks read megabytes of the kernel's type information.
 
   // Only the holder of the queues may touch the rules: they might be a running instance's.
   const unsigned workerCount = std::min(platform::workerCount(), mostWorkers);

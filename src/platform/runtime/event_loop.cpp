@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "platform/dependencies/immortal.h"
 
@@ -21,12 +27,33 @@ std::atomic<unsigned> chosenWorkerCount = 0;
 /// The worker loop that runs on this thread, if any.
 thread_local asio::io_context* ownLoop = nullptr;
 
+/// Asio keeps the state of each descriptor that a loop has watched, to use again, and never frees it. Made
+/// one by one as flows come and go, those states would each hold a page of the flows' freed memory; made
+/// together before the first flow, they fill a few pages of their own.
+constexpr int descriptorStatesReserved = 1024;
+
+void reserveDescriptorStates(asio::io_context& loop) {
+  const int event = ::eventfd(0, EFD_CLOEXEC);
+  if (event < 0) return;
+  std::vector<asio::posix::stream_descriptor> descriptors;
+  descriptors.reserve(descriptorStatesReserved);
+  for (int i = 0; i < descriptorStatesReserved; ++i) {
+    const int copy = ::fcntl(event, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) break;
+    descriptors.emplace_back(loop, copy);
+  }
+  ::close(event);
+}
+
 struct Loop {
   enum class Kind { shared, worker };
 
-  Loop(unsigned threadCount, Kind kind) : context(static_cast<int>(threadCount)) {
+  /// `name` is its threads', as `top -H` shows them: at most 15 bytes.
+  Loop(unsigned threadCount, Kind kind, std::string name) : context(static_cast<int>(threadCount)) {
+    if (kind == Kind::worker) reserveDescriptorStates(context);
     for (unsigned i = 0; i < threadCount; ++i) {
-      std::thread([this, kind] {
+      std::thread([this, kind, name] {
+        ::pthread_setname_np(::pthread_self(), name.c_str());
         if (kind == Kind::worker) ownLoop = &context;
         context.run();
       }).detach();
@@ -49,7 +76,7 @@ std::vector<std::unique_ptr<Loop>>& workers() {
     std::vector<std::unique_ptr<Loop>> made;
     const unsigned chosen = chosenWorkerCount.load();
     for (unsigned i = 0, count = chosen != 0 ? chosen : usableCores(); i < count; ++i)
-      made.push_back(std::make_unique<Loop>(1, Loop::Kind::worker));
+      made.push_back(std::make_unique<Loop>(1, Loop::Kind::worker, "worker " + std::to_string(i)));
     return made;
   }());
   return *loops;
@@ -59,12 +86,12 @@ std::vector<std::unique_ptr<Loop>>& workers() {
 
 asio::io_context& eventLoop() {
   if (ownLoop != nullptr) return *ownLoop;
-  static Immortal<Loop> loop(eventLoopThreadCount.load(), Loop::Kind::shared);
+  static Immortal<Loop> loop(eventLoopThreadCount.load(), Loop::Kind::shared, "event loop");
   return loop->context;
 }
 
 asio::io_context& backgroundLoop() {
-  static Immortal<Loop> loop(backgroundThreadCount, Loop::Kind::shared);
+  static Immortal<Loop> loop(backgroundThreadCount, Loop::Kind::shared, "background");
   return loop->context;
 }
 
