@@ -245,6 +245,30 @@ TEST_F(ThemeWidgets, AFlagGrowsWithTheTextAndItsCurveReachesOutsideIt) {
   EXPECT_EQ(flag.firstTextBaseline(), 32);
 }
 
+bool isRed(const QColor& color) {
+  return color.red() > 150 && color.green() < 90 && color.blue() < 110;
+}
+
+TEST_F(ThemeWidgets, AFlagFillsItsFrameWithoutBeingStretched) {
+  // Each image has the proportions of the frames that the theme gives flags, and Japan's disc stays round.
+  for (const Image& flag : {image(Asset::jp), image(Asset::Flags::jp), *IconProvider.flag("JP")}) {
+    EXPECT_DOUBLE_EQ(flag.size().width / flag.size().height, 1.5);
+    const QImage& bitmap = flag.bitmap();
+    QRect disc;
+    for (int y = 0; y < bitmap.height(); ++y) {
+      for (int x = 0; x < bitmap.width(); ++x) {
+        if (isRed(bitmap.pixelColor(x, y))) disc |= QRect(x, y, 1, 1);
+      }
+    }
+    EXPECT_NEAR(disc.width(), disc.height(), 1) << bitmap.width();
+  }
+
+  // A frame of other proportions shows the middle of the image, where the disc is wider than the frame.
+  place(std::make_unique<BastionFlagView>("JP", "JP", FlagSizes::tvListSize));
+  for (const int x : {192, 207}) EXPECT_TRUE(isRed(pixel(x, 20))) << x;
+  EXPECT_FALSE(isRed(pixel(200, 3)));
+}
+
 TEST_F(ThemeWidgets, ABorderLiesAstrideTheEdgeOfTheClippedView) {
   auto& view = place(std::make_unique<QWidget>());
   frame(view, Size{100, 60});
