@@ -269,6 +269,17 @@ TEST_F(ThemeWidgets, AFlagFillsItsFrameWithoutBeingStretched) {
   EXPECT_FALSE(isRed(pixel(200, 3)));
 }
 
+TEST_F(ThemeWidgets, ALiteralFontSizeKeepsItsFraction) {
+  // Qt's points are of 1/72 inch, and these are its device-independent pixels.
+  const double pointsPerQtPoint = QLabel().logicalDpiY() / 72.0;
+  for (const double size : {13.5, 0.25, 9000.5}) {
+    const QFont font = themeFont(size, true);
+    EXPECT_DOUBLE_EQ(font.pointSizeF() * pointsPerQtPoint, std::clamp(size, 1.0, 4096.0)) << size;
+    EXPECT_TRUE(font.bold());
+  }
+  EXPECT_EQ(themeFont(14).pixelSize(), 14);
+}
+
 TEST_F(ThemeWidgets, ABorderLiesAstrideTheEdgeOfTheClippedView) {
   auto& view = place(std::make_unique<QWidget>());
   frame(view, Size{100, 60});
