@@ -8,8 +8,10 @@
 #include "platform/ui/drawing.h"
 #include "platform/ui/view.h"
 #include "support/captured_log.h"
+#include "support/contrast.h"
 #include "theme/assets.h"
 #include "theme/widgets/accessory.h"
+#include "theme/widgets/application_palette.h"
 #include "theme/widgets/checklist_toggle_style.h"
 #include "theme/widgets/custom_style_context.h"
 #include "theme/widgets/flag_views.h"
@@ -278,6 +280,45 @@ TEST_F(ThemeWidgets, ALiteralFontSizeKeepsItsFraction) {
     EXPECT_TRUE(font.bold());
   }
   EXPECT_EQ(themeFont(14).pixelSize(), 14);
+}
+
+TEST_F(ThemeWidgets, WidgetsThatNoStyleTouchedAreLegibleInBothAppearances) {
+  useThemePalette();
+  useThemePalette();
+  EXPECT_EQ(qApp->findChildren<QObject*>("themePalette").size(), 1);
+  background(window, Style::normal);
+  auto& label = place(std::make_unique<QLabel>("Kill switch"));
+  for (const Appearance appearance : {Appearance::aqua, Appearance::darkAqua}) {
+    platform::setEffectiveAppearance(appearance);
+    const auto colorOf = [](const QColor& color) {
+      return Color{color.redF(), color.greenF(), color.blueF(), color.alphaF()};
+    };
+    const QPalette palette = QApplication::palette();
+    for (const auto& [text, fill] :
+         std::initializer_list<std::pair<QPalette::ColorRole, QPalette::ColorRole>>{
+             {QPalette::WindowText, QPalette::Window},
+             {QPalette::Text, QPalette::Base},
+             {QPalette::PlaceholderText, QPalette::Base},
+             {QPalette::ButtonText, QPalette::Button},
+             {QPalette::HighlightedText, QPalette::Highlight},
+             {QPalette::ToolTipText, QPalette::ToolTipBase},
+             {QPalette::Link, QPalette::Window}}) {
+      EXPECT_GE(test::contrast(colorOf(palette.color(text)), colorOf(palette.color(fill))), 4.5)
+          << text << " on " << fill;
+    }
+
+    const QImage drawn = snapshot(label);
+    const Color fill = cgColor(Context::background, Style::normal);
+    double mostContrast = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+      for (int x = 0; x < drawn.width(); ++x) {
+        // The label itself is clear, over the window's background.
+        const QColor ink = drawn.pixelColor(x, y);
+        if (ink.alpha() == 255) mostContrast = std::max(mostContrast, test::contrast(colorOf(ink), fill));
+      }
+    }
+    EXPECT_GE(mostContrast, 4.5);
+  }
 }
 
 TEST_F(ThemeWidgets, ABorderLiesAstrideTheEdgeOfTheClippedView) {
