@@ -9,8 +9,6 @@ import plistlib
 import re
 import shutil
 import subprocess
-import tarfile
-import tempfile
 from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass
 from pathlib import Path
@@ -19,8 +17,6 @@ from xml.sax.saxutils import escape
 
 from theme_tables import RESOURCES, read_countries, read_table
 
-FLAG_ICONS_VERSION = "7.6.0"
-FLAG_ICONS_SHA256 = "99d6feb80562dcaa83700ef184094d7c7b6587cc216b3fab1546cb1643e611a9"
 FLAG_SIZES = {"small": (30, 20), "large": (210, 140)}
 # Follows the corners of a small flag's view, so that a white edge shows on a white background.
 FLAG_OUTLINE = ('<rect width="100%" height="100%" rx="13.3%" ry="20%" fill="none" stroke="#000" '
@@ -50,29 +46,13 @@ class Image:
         return 4 if self.height <= 64 else 2
 
 
-def fetch_flag_icons(cache):
-    """The files of the npm package, by their paths in it. Downloaded once into `cache`."""
-    archive = cache / f"flag-icons-{FLAG_ICONS_VERSION}.tgz"
-
-    def is_intact(file):
-        return file.exists() and hashlib.sha256(file.read_bytes()).hexdigest() == FLAG_ICONS_SHA256
-
-    if not is_intact(archive):
-        if not shutil.which("npm"):
-            raise SystemExit(f"npm is needed to download the flags, unless {archive} is there.")
-        with tempfile.TemporaryDirectory(dir=cache) as folder:
-            packing = subprocess.run(["npm", "pack", "--loglevel=error", "--ignore-scripts",
-                                      f"flag-icons@{FLAG_ICONS_VERSION}"], cwd=folder, stdout=subprocess.DEVNULL)
-            if packing.returncode != 0:
-                raise SystemExit(f"npm could not download flag-icons {FLAG_ICONS_VERSION} (see above); "
-                                 f"the build needs it, or {archive}.")
-            download = Path(folder, archive.name)
-            if not is_intact(download):
-                raise SystemExit(f"The download of {archive.name} does not have the expected checksum.")
-            download.replace(archive)
-    with tarfile.open(archive) as tar:
-        return {member.name.removeprefix("package/"): tar.extractfile(member).read().decode()
-                for member in tar if member.isfile()}
+def flag(code, width, height, outline=""):
+    """The flag that fills a frame of `width` by `height`: its middle, as large as fits, never stretched."""
+    source = (RESOURCES / "flags" / f"{code}.svg").read_text(encoding="utf-8")
+    inner = re.sub(r"^<\?xml[^>]*>\s*", "", source.strip())
+    inner = re.sub(r"<svg\b", '<svg width="100%" height="100%" preserveAspectRatio="xMidYMid slice"', inner, count=1)
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+            f'viewBox="0 0 {width} {height}">{inner}{outline}</svg>')
 
 
 def read_colors(table, known):
@@ -160,20 +140,22 @@ def main():
     parser.add_argument("--design", type=Path, required=True, help="the design system's bundle")
     parser.add_argument("--glyphs", type=Path, required=True, help="the folder of Bootstrap Icons")
     parser.add_argument("--glyph-licence", type=Path, help="their licence")
-    parser.add_argument("--cache", type=Path, required=True, help="keeps the download and the rendered images")
+    parser.add_argument("--cache", type=Path, required=True, help="keeps the rendered images")
     arguments = parser.parse_args()
 
     arguments.cache.mkdir(parents=True, exist_ok=True)
-    flag_icons = fetch_flag_icons(arguments.cache)
-    licences = {"flag-icons": flag_icons["LICENSE"]}
+    licences = {"flag-icons": (RESOURCES / "flags" / "LICENSE").read_text(encoding="utf-8")}
     if arguments.glyph_licence and arguments.glyph_licence.exists():
         licences["bootstrap-icons"] = arguments.glyph_licence.read_text(encoding="utf-8")
 
     def flags(prefix, size):
-        sources = {code: flag_icons[f"flags/4x3/{source}.svg"] for code, source in read_countries(size)}
-        if size == "small":
-            sources = {code: f"{FLAG_OUTLINE}</svg>".join(svg.rsplit("</svg>", 1)) for code, svg in sources.items()}
-        return {prefix + code: Image(svg, svg, *FLAG_SIZES[size]) for code, svg in sources.items()}
+        width, height = FLAG_SIZES[size]
+        outline = FLAG_OUTLINE if size == "small" else ""
+        images = {}
+        for code, source in read_countries(size):
+            svg = flag(source, width, height, outline)
+            images[prefix + code] = Image(svg, svg, width, height)
+        return images
 
     design_colors = read_colors("design_colors", {})
     artist = Artist(design_colors, arguments.glyphs)

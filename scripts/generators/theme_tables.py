@@ -19,6 +19,6 @@ def read_table(name, columns):
 
 
 def read_countries(size):
-    """The codes that have an image of `size` ("small" or "large"), each with its code in flag-icons."""
+    """The codes that have an image of `size` ("small" or "large"), each with the name of its file in flags/."""
     return [(code, source or code.lower())
             for code, sizes, source in read_table("countries", 3) if sizes in (size, "both")]

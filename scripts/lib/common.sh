@@ -11,8 +11,6 @@ install_packages() {
   local purpose package missing=()
   while read -r purpose package; do
     [[ " $* " == *" $purpose "* ]] || continue
-    # Debian's npm would replace, or conflict with, a Node.js that came from elsewhere with its own.
-    if [ "$package" = npm ] && command -v npm >/dev/null; then continue; fi
     [ "$(dpkg-query -W -f '${db:Status-Status}' "$package" 2>/dev/null)" = installed ] || missing+=("$package")
   done <packaging/debian-packages.txt
   [ ${#missing[@]} -gt 0 ] || return 0
@@ -21,10 +19,27 @@ install_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# build PRESET [TARGET...]
+# offline COMMAND...: runs it without a network, as a distribution builds, so that a build that would download
+# something fails here too. Where no network namespace can be made, it runs as it is, except in CI.
+offline() {
+  local namespace
+  for namespace in "unshare --net" "unshare --map-current-user --net"; do
+    if $namespace true 2>/dev/null; then
+      $namespace "$@"
+      return
+    fi
+  done
+  if [ -n "${CI:-}" ]; then
+    echo "No network namespace can be made here, to build without the network." >&2
+    return 1
+  fi
+  "$@"
+}
+
+# build PRESET [TARGET...]: without the network.
 build() {
   local preset=$1
   shift
-  cmake --preset "$preset" --log-level=WARNING
-  cmake --build --preset "$preset" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${@:-all}"
+  offline cmake --preset "$preset" --log-level=WARNING
+  offline cmake --build --preset "$preset" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${@:-all}"
 }

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "support/contrast.h"
 #include "support/temporary_folder.h"
 #include "theme/asset_catalog.h"
 #include "theme/assets.h"
@@ -23,6 +24,7 @@ using enum Context;
 using platform::Appearance;
 using platform::Color;
 using Palette = TavoroColorPalettemacOS;
+using test::contrast;
 
 class Theme : public testing::Test {
   void TearDown() override {
@@ -92,17 +94,6 @@ TEST_P(ThemeInAppearance, TheFirstRoleThatMattersDecidesTheColour) {
   };
   for (const auto& [context, style, expected] : cases)
     EXPECT_EQ(cgColor(context, style), expected) << rawValue(context) << ", style " << style.rawValue;
-}
-
-/// As WCAG 2 defines it.
-double contrast(Color first, Color second) {
-  const auto luminance = [](Color color) {
-    const auto linear = [](double c) {
-      return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue) + 0.05;
-  };
-  return std::max(luminance(first) / luminance(second), luminance(second) / luminance(first));
 }
 
 TEST_P(ThemeInAppearance, TextIsLegibleOnItsBackgrounds) {

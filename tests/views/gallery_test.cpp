@@ -1,5 +1,8 @@
-// Renders the views to PNG files in the build folder's gallery/, for people to look at.
+// Renders the views to PNG files in the build folder's gallery/, for people to look at: each page in the
+// light appearance, in the dark one, and the two one above the other. docs/images/views.png is a copy of
+// views.png.
 
+#include <QCheckBox>
 #include <QDir>
 #include <QGridLayout>
 #include <set>
@@ -12,6 +15,7 @@
 #include "platform/ui/view.h"
 #include "theme/assets.h"
 #include "theme/widgets/accessory.h"
+#include "theme/widgets/application_palette.h"
 #include "theme/widgets/checklist_toggle_style.h"
 #include "theme/widgets/flag_views.h"
 #include "theme/widgets/image_styling.h"
@@ -80,6 +84,8 @@ View controls() {
   flags.push_back(make_unique<BastionFlagView>("NZ", "CH"));
   flags.push_back(make_unique<BastionFlagView>("US", "SE"));
   flags.push_back(make_unique<BastionFlagView>("IS", std::nullopt));
+  // Qt's own widgets, which no style of the theme touches.
+  auto unstyled = grid(2, make_unique<QLabel>("Plain label"), make_unique<QCheckBox>("Plain check box"));
   return grid(
       1, IconProvider.declarativeImage(&TavoroIconSet::vpnWordmarkNoBackground),
       make_unique<BlockwellStatsView>(BlockwellModel{342, 12'345, 58'200'000, true}),
@@ -87,7 +93,8 @@ View controls() {
       checklistRow("Port forwarding", false), std::move(field),
       grid(3, small("Connect", Button::Style::primary, true), small("Cancel", Button::Style::secondary, true),
            small("Off", Button::Style::secondary, false)),
-      make_unique<StyledButton>("Learn more", LinkButtonStyle{}), std::move(accessories));
+      make_unique<StyledButton>("Learn more", LinkButtonStyle{}), std::move(accessories),
+      std::move(unstyled));
 }
 
 View flagSheet() {
@@ -135,7 +142,18 @@ std::size_t colorCount(const QImage& image) {
   return colors.size();
 }
 
+QImage oneAboveTheOther(const QImage& top, const QImage& bottom) {
+  QImage both(top.width(), top.height() + bottom.height(), top.format());
+  both.setDevicePixelRatio(top.devicePixelRatio());
+  both.fill(Qt::transparent);
+  QPainter painter(&both);
+  painter.drawImage(QPointF(), top);
+  painter.drawImage(QPointF(0, top.deviceIndependentSize().height()), bottom);
+  return both;
+}
+
 TEST_F(Gallery, EveryViewDrawsDifferentlyInTheTwoAppearances) {
+  useThemePalette();
   const QDir folder(QCoreApplication::applicationDirPath() + "/../gallery");
   ASSERT_TRUE(folder.mkpath("."));
   const std::pair<QString, View> pages[] = {
@@ -158,7 +176,8 @@ TEST_F(Gallery, EveryViewDrawsDifferentlyInTheTwoAppearances) {
     EXPECT_GT(std::min(colorCount(light), colorCount(dark)), 100) << name.toStdString() << " is blank";
     EXPECT_TRUE(light != dark) << name.toStdString();
     EXPECT_TRUE(light.save(folder.filePath(name + "-light.png")) &&
-                dark.save(folder.filePath(name + "-dark.png")));
+                dark.save(folder.filePath(name + "-dark.png")) &&
+                oneAboveTheOther(light, dark).save(folder.filePath(name + ".png")));
   }
 }
 

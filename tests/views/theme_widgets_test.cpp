@@ -8,8 +8,10 @@
 #include "platform/ui/drawing.h"
 #include "platform/ui/view.h"
 #include "support/captured_log.h"
+#include "support/contrast.h"
 #include "theme/assets.h"
 #include "theme/widgets/accessory.h"
+#include "theme/widgets/application_palette.h"
 #include "theme/widgets/checklist_toggle_style.h"
 #include "theme/widgets/custom_style_context.h"
 #include "theme/widgets/flag_views.h"
@@ -243,6 +245,80 @@ TEST_F(ThemeWidgets, AFlagGrowsWithTheTextAndItsCurveReachesOutsideIt) {
   EXPECT_EQ(pixel(59, 0).alpha(), 0);
   EXPECT_EQ(flag.size(), QSize(60, 40));
   EXPECT_EQ(flag.firstTextBaseline(), 32);
+}
+
+bool isRed(const QColor& color) {
+  return color.red() > 150 && color.green() < 90 && color.blue() < 110;
+}
+
+TEST_F(ThemeWidgets, AFlagFillsItsFrameWithoutBeingStretched) {
+  // Each image has the proportions of the frames that the theme gives flags, and Japan's disc stays round.
+  for (const Image& flag : {image(Asset::jp), image(Asset::Flags::jp), *IconProvider.flag("JP")}) {
+    EXPECT_DOUBLE_EQ(flag.size().width / flag.size().height, 1.5);
+    const QImage& bitmap = flag.bitmap();
+    QRect disc;
+    for (int y = 0; y < bitmap.height(); ++y) {
+      for (int x = 0; x < bitmap.width(); ++x) {
+        if (isRed(bitmap.pixelColor(x, y))) disc |= QRect(x, y, 1, 1);
+      }
+    }
+    EXPECT_NEAR(disc.width(), disc.height(), 1) << bitmap.width();
+  }
+
+  // A frame of other proportions shows the middle of the image, where the disc is wider than the frame.
+  place(std::make_unique<BastionFlagView>("JP", "JP", FlagSizes::tvListSize));
+  for (const int x : {192, 207}) EXPECT_TRUE(isRed(pixel(x, 20))) << x;
+  EXPECT_FALSE(isRed(pixel(200, 3)));
+}
+
+TEST_F(ThemeWidgets, ALiteralFontSizeKeepsItsFraction) {
+  // Qt's points are of 1/72 inch, and these are its device-independent pixels.
+  const double pointsPerQtPoint = QLabel().logicalDpiY() / 72.0;
+  for (const double size : {13.5, 0.25, 9000.5}) {
+    const QFont font = themeFont(size, true);
+    EXPECT_DOUBLE_EQ(font.pointSizeF() * pointsPerQtPoint, std::clamp(size, 1.0, 4096.0)) << size;
+    EXPECT_TRUE(font.bold());
+  }
+  EXPECT_EQ(themeFont(14).pixelSize(), 14);
+}
+
+TEST_F(ThemeWidgets, WidgetsThatNoStyleTouchedAreLegibleInBothAppearances) {
+  useThemePalette();
+  useThemePalette();
+  EXPECT_EQ(qApp->findChildren<QObject*>("themePalette").size(), 1);
+  background(window, Style::normal);
+  auto& label = place(std::make_unique<QLabel>("Kill switch"));
+  for (const Appearance appearance : {Appearance::aqua, Appearance::darkAqua}) {
+    platform::setEffectiveAppearance(appearance);
+    const auto colorOf = [](const QColor& color) {
+      return Color{color.redF(), color.greenF(), color.blueF(), color.alphaF()};
+    };
+    const QPalette palette = QApplication::palette();
+    for (const auto& [text, fill] :
+         std::initializer_list<std::pair<QPalette::ColorRole, QPalette::ColorRole>>{
+             {QPalette::WindowText, QPalette::Window},
+             {QPalette::Text, QPalette::Base},
+             {QPalette::PlaceholderText, QPalette::Base},
+             {QPalette::ButtonText, QPalette::Button},
+             {QPalette::HighlightedText, QPalette::Highlight},
+             {QPalette::ToolTipText, QPalette::ToolTipBase},
+             {QPalette::Link, QPalette::Window}}) {
+      EXPECT_GE(test::contrast(colorOf(palette.color(text)), colorOf(palette.color(fill))), 4.5)
+          << text << " on " << fill;
+    }
+
+    const QImage drawn = snapshot(label);
+    const Color fill = cgColor(Context::background, Style::normal);
+    double mostContrast = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+      for (int x = 0; x < drawn.width(); ++x) {
+        // The label itself is clear, over the window's background.
+        const QColor ink = drawn.pixelColor(x, y);
+        if (ink.alpha() == 255) mostContrast = std::max(mostContrast, test::contrast(colorOf(ink), fill));
+      }
+    }
+    EXPECT_GE(mostContrast, 4.5);
+  }
 }
 
 TEST_F(ThemeWidgets, ABorderLiesAstrideTheEdgeOfTheClippedView) {

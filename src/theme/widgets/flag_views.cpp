@@ -1,5 +1,6 @@
 #include "theme/widgets/flag_views.h"
 
+#include "platform/graphics/appearance.h"
 #include "platform/ui/decoration.h"
 #include "platform/ui/drawing.h"
 #include "platform/ui/view.h"
@@ -11,8 +12,29 @@ namespace {
 
 using platform::textScale;
 
+/// The middle of `bitmap`, as large as it can be in the proportions of `frame`.
+QImage cropped(const QImage& bitmap, const platform::Size& frame) {
+  QRectF kept({}, QSizeF(frame.width, frame.height).scaled(bitmap.size(), Qt::KeepAspectRatio));
+  kept.moveCenter(QRectF(bitmap.rect()).center());
+  return bitmap.copy(kept.toRect());
+}
+
+/// The picture's image, to fill its frame without being stretched.
 platform::Image imageOf(const FlagLayout::Picture& picture) {
-  return loadImage(themeResourceBundle(), picture.imageName).value_or(platform::Image());
+  using platform::Appearance;
+  const auto image = loadImage(themeResourceBundle(), picture.imageName);
+  if (!image) return {};
+  const auto bitmapIn = [&image](Appearance appearance) -> const QImage& {
+    const platform::DrawingAppearanceScope scope(appearance);
+    return image->bitmap();
+  };
+  const platform::Size frame{picture.frame.width, picture.frame.height};
+  const QImage& lightSource = bitmapIn(Appearance::aqua);
+  const QImage& darkSource = bitmapIn(Appearance::darkAqua);
+  const QImage light = cropped(lightSource, frame);
+  const QImage dark = darkSource.cacheKey() == lightSource.cacheKey() ? light : cropped(darkSource, frame);
+  const double pixelsPerPoint = lightSource.width() / image->size().width;
+  return {light, dark, {light.width() / pixelsPerPoint, light.height() / pixelsPerPoint}};
 }
 
 void stroke(QPainter& painter, const FlagLayout::Line& line, const platform::DynamicColor& color,

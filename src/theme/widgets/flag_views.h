@@ -10,7 +10,8 @@
 
 namespace tavoro::theme {
 
-/// Draws a `FlagLayout` at the user's text size. A code without an image leaves its place empty.
+/// Draws a `FlagLayout` at the user's text size. A flag fills its frame and loses what reaches past it
+/// evenly, never stretched; a code without an image leaves its place empty.
 class FlagView : public QWidget {
  public:
   const std::string& regionCode() const { return regionCode_; }

@@ -1,6 +1,9 @@
 #include "theme/widgets/text_styling.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
+#include <cmath>
 
 #include "logging/logger.h"
 #include "platform/ui/drawing.h"
@@ -29,7 +32,16 @@ QFont themeFont(AppTheme::FontSize size, bool bold) {
 }
 
 QFont themeFont(double literalSize, bool bold) {
-  return platform::systemFont(literalSize, bold ? platform::FontWeight::bold : platform::FontWeight::regular);
+  QFont font =
+      platform::systemFont(literalSize, bold ? platform::FontWeight::bold : platform::FontWeight::regular);
+  if (!std::isfinite(literalSize) || literalSize == std::round(literalSize)) return font;
+  // Qt's pixels, which are points here, come whole. A fraction is kept in Qt's points of 1/72 inch instead,
+  // at the resolution that widgets are drawn at, though Qt still lays the text out at a whole pixel.
+  const double size = std::clamp(literalSize, 1.0, 4096.0);
+  font.setLetterSpacing(QFont::AbsoluteSpacing, font.letterSpacing() * size / font.pixelSize());
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  font.setPointSizeF(size * 72 / (screen != nullptr ? screen->logicalDotsPerInchY() : 96));
+  return font;
 }
 
 AttributedString styled(const QString& text, Style style, const TextOptions& options) {

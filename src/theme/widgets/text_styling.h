@@ -11,7 +11,7 @@
 
 namespace tavoro::theme {
 
-// The system font at a size that ignores the user's text size.
+// The system font at a size that ignores the user's text size. A literal size keeps its fraction.
 QFont themeFont(AppTheme::FontSize size = AppTheme::FontSize::paragraph, bool bold = false);
 QFont themeFont(double literalSize, bool bold = false);
 

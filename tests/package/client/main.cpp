@@ -19,6 +19,7 @@
 #include "telemetry/events/general_events.h"
 #include "telemetry/observability_env.h"
 #include "theme/context_color.h"
+#include "theme/widgets/application_palette.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ Task<void> useAPI() {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  theme::useThemePalette();
   const platform::MainQueueBridge bridge;
   app_core::BlockwellStatsView view({.trackersCount = 342, .adsCount = 12'345, .enabled = true});
   view.show();
