@@ -250,7 +250,7 @@ def first_connections(folder):
 def measure_footprint():
     direct = first_connections(SYSTEM)
     with extension() as process:
-        time.sleep(1)
+        time.sleep(5)  # The tunnel's own first datagrams, which the extension judges, come in these seconds.
         idle_memory = status_sum(process, "VmRSS") / 1024
         switches = status_sum(process, "ctxt_switches", "task/*/status")
         time.sleep(5)
