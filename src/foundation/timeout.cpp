@@ -43,10 +43,11 @@ Task<void> detail::raceAgainstClock(platform::Duration limit, std::move_only_fun
       });
 
   const bool completed = co_await coordinator->completed.wait();
-  if (!completed) {
-    if (cancellationHandler) cancellationHandler();
-    co_await coordinator->completed.waitUncancellably();
-  }
+  // A cancellation can reach this task after the outcome was in but before this task woke to it.
+  bool cancelled = !completed;
+  if (completed) cancelled = co_await platform::isCancelled();
+  if (cancelled && cancellationHandler) cancellationHandler();
+  if (!completed) co_await coordinator->completed.waitUncancellably();
   cancelAlarm();
   valueOrThrow(coordinator->outcome);
 }

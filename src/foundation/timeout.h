@@ -22,7 +22,8 @@ Task<void> raceAgainstClock(platform::Duration limit, std::move_only_function<Ta
 
 /// The outcome of the coroutine `perform`, or `AsyncTimeoutError` once `limit` has passed on the continuous
 /// clock. `perform` runs in a task of its own, which a time-out cancels and does not wait for: it must own
-/// what it uses. A cancellation of the caller only calls `cancellationHandler`.
+/// what it uses. A cancellation of the caller, also one from before the call, only calls
+/// `cancellationHandler`, once.
 template <class Perform, class T = typename std::invoke_result_t<Perform&>::value_type>
 Task<T> withTimeout(platform::Duration limit, Perform perform,
                     std::function<void()> cancellationHandler = {}) {

@@ -67,6 +67,16 @@ TEST_F(FeatureFlagStores, ReadsWithoutAReloadKeepTheFirstAnswerForTheRun) {
   EXPECT_EQ(defaults.data("tavorocore.featureflag"), std::nullopt);
 }
 
+TEST_F(FeatureFlagStores, AnyPayloadTextReadsBackAndLeavesTheOtherUsersFlags) {
+  const FeatureFlagVariant variant{"b", true, FeatureFlagVariantPayload{"string", {"$null"}}};
+  const FeatureFlags withPayload{{{"DynamicPlan", true, variant}}};
+  DefaultLocalFeatureFlagsDatasource local(defaults);
+  local.upsertFlags(planOn, "a");
+  local.upsertFlags(withPayload, "b");
+  EXPECT_EQ(local.getFeatureFlags("a", true), planOn);
+  EXPECT_EQ(local.getFeatureFlags("b", true), withPayload);
+}
+
 TEST_F(FeatureFlagStores, EntriesMoveOutOfTheStandardDefaultsUnlessThoseAreTheSameFile) {
   const UserDefaults standard = UserDefaults::standard();
   standard.set("unrelated", true);

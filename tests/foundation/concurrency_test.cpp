@@ -1,4 +1,5 @@
 #include <latch>
+#include <thread>
 
 #include <gmock/gmock.h>
 
@@ -175,6 +176,40 @@ TEST_F(Timeout, ACancelledCallerIsToldAndStillGetsTheValue) {
   caller->cancel();
   seen.waitForFirst();
   answer.resume(7);
+  EXPECT_EQ(outcome.waitForFirst(), 7);
+  EXPECT_THAT(seen.values(), ElementsAre(1));
+}
+
+/// Runs `beforeAlarm` on the caller's queue, as `withTimeout` sets its alarm, before it waits.
+class ClockWithHook final : public Clock {
+ public:
+  ClockWithHook(std::shared_ptr<Clock> clock, std::function<void()> beforeAlarm)
+      : clock_(std::move(clock)), beforeAlarm_(std::move(beforeAlarm)) {}
+
+  Duration now() const override { return clock_->now(); }
+  CancelAlarm schedule(Duration delay, Alarm alarm) override {
+    std::exchange(beforeAlarm_, {})();
+    return clock_->schedule(delay, std::move(alarm));
+  }
+
+ private:
+  std::shared_ptr<Clock> clock_;
+  std::function<void()> beforeAlarm_;
+};
+
+TEST_F(Timeout, ACallerCancelledBeforeItWaitsIsToldAlsoWhenTheOutcomeIsAlreadyIn) {
+  std::optional<TaskHandle> caller;
+  std::latch operationEnded(1);
+  const auto cancelThenLetTheOutcomeIn = [&] {
+    std::thread([&] { caller->cancel(); }).join();
+    operationEnded.wait();
+  };
+  const DependencyScope hooked = overrideDependency<ContinuousClockKey>(
+      std::make_shared<ClockWithHook>(clock, cancelThenLetTheOutcomeIn));
+  // Its capture goes once the operation's task has delivered the outcome.
+  auto seven = [ended = std::shared_ptr<void>(
+                    nullptr, [&](void*) { operationEnded.count_down(); })]() -> Task<int> { co_return 7; };
+  const auto outcome = start(withTimeout(5s, std::move(seven), [this] { seen(1); }), &caller);
   EXPECT_EQ(outcome.waitForFirst(), 7);
   EXPECT_THAT(seen.values(), ElementsAre(1));
 }

@@ -148,6 +148,24 @@ TEST(Coding, DefaultsKeepAValueUntilAnotherCanBeEncoded) {
   EXPECT_EQ(defaults.dictionaryRepresentation(), json::object());
 }
 
+TEST(Coding, DefaultsGiveBackTheTextThatStoodForNothingAndReadWhatWasStoredSo) {
+  const auto defaults = platform::UserDefaults::standard();
+  const Record record{"$null", {}, {std::nullopt, 0.5}};
+  setEncodableValue(defaults, record, "record");
+  EXPECT_EQ(decodableValue<Record>(defaults, "record"), record);
+  using Texts = std::map<std::string, std::optional<std::string>>;
+  const Texts texts{{"$null", "$null"}, {"none", std::nullopt}, {"other", "$null "}};
+  setEncodableValue(defaults, texts, "texts");
+  EXPECT_EQ(decodableValue<Texts>(defaults, "texts"), texts);
+
+  const std::string storedBefore =
+      platform::serializePropertyList({{"none", "$null"}, {"other", "a"}}).value();
+  defaults.setData("texts", platform::toData(storedBefore));
+  EXPECT_EQ(decodableValue<Texts>(defaults, "texts"), (Texts{{"none", std::nullopt}, {"other", "a"}}));
+  defaults.removeObject("record");
+  defaults.removeObject("texts");
+}
+
 TEST(MainBundle, GivesTranslationsWithAMarkedFallbackAndTheKindOfDistribution) {
   struct Texts : TranslationsExposing<Texts> {
     static platform::Bundle bundle() { return platform::Bundle::main(); }

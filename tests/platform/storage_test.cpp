@@ -15,6 +15,7 @@
 #include "platform/user_defaults/user_defaults.h"
 #include "support/captured_issues.h"
 #include "support/temporary_folder.h"
+#include "support/waiting.h"
 
 namespace tavoro::platform {
 namespace {
@@ -187,6 +188,32 @@ pid_t inChildProcess(const std::function<void()>& work) {
   if (child != 0) return child;
   work();
   ::_exit(0);
+}
+
+TEST(UserDefaults, ObserversHearOnceOfEachChangeThatAnotherProcessMakes) {
+  const test::TemporaryFolder folder;
+  const UserDefaults defaults(folder / "shared.plist");
+  defaults.set("count", 0);
+  const test::Recorder<json> heard;
+  const auto token = defaults.observe("count", heard);
+  int goOn[2];
+  ASSERT_EQ(::pipe(goOn), 0);
+  const pid_t other = inChildProcess([&] {
+    ::close(goOn[1]);
+    defaults.set("count", 1);
+    defaults.set("unobserved", true);
+    char byte = 0;
+    if (::read(goOn[0], &byte, 1) == 1) defaults.removeObject("count");
+  });
+  // Should this fail, the other process ends with this one, which holds the pipe's other end.
+  ::close(goOn[0]);
+  EXPECT_EQ(heard.waitForFirst(), 1);
+  defaults.set("count", 2);
+  EXPECT_EQ(::write(goOn[1], "", 1), 1);
+  // Told in order, and the last of them is the other process's: nothing is told twice before it.
+  EXPECT_THAT(heard.waitFor(3), ElementsAre(1, 2, nullptr));
+  ::close(goOn[1]);
+  ::waitpid(other, nullptr, 0);
 }
 
 TEST(UserDefaults, ProcessesLoseNoEntryAlsoWhenOneIsKilledAmidItsWrites) {

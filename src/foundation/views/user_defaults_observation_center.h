@@ -14,8 +14,9 @@
 
 namespace tavoro::foundation {
 
-/// Lets objects watch the values of one store. It takes no lock: add and remove observers on one thread. A
-/// callback runs on the thread that made the change, and may remove any observer, its own included.
+/// Lets objects watch the values of one store, as this process and others change them. It takes no lock: add
+/// and remove observers on one thread. A callback runs on the thread that made the change, or on a background
+/// thread for another process's change, and may remove any observer, its own included.
 class UserDefaultsObservationCenter {
  public:
   explicit UserDefaultsObservationCenter(platform::UserDefaults userDefaults)

@@ -1,15 +1,19 @@
 #include "platform/user_defaults/user_defaults.h"
 
 #include <cerrno>
+#include <map>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/bundle/bundle.h"
+#include "platform/dependencies/immortal.h"
 #include "platform/error/runtime_issue.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/files.h"
 #include "platform/files/folders.h"
 #include "platform/property_list/property_list.h"
+#include "platform/user_defaults/file_watch.h"
 
 namespace tavoro::platform {
 namespace {
@@ -29,6 +33,82 @@ Result<json> readEntries(const path& file) {
   if (entries && !entries->is_object()) return failure(PropertyListError::corrupt);
   return entries;
 }
+
+std::string notificationName(const path& file, std::string_view key) {
+  return file.string().append(1, '\0').append(key);
+}
+
+void announce(const path& file, std::string_view key, const json& value) {
+  changes().post({.name = notificationName(file, key), .object = std::make_any<const json*>(&value)});
+}
+
+/// What this process's observers were last told each watched file holds, so that a change written by another
+/// process is announced once, and one written by this process only by the call that made it.
+class Announced {
+ public:
+  static Announced& shared() {
+    static Immortal<Announced> announced;
+    return *announced;
+  }
+
+  /// From now on, tells of the changes that other processes make.
+  void watch(const path& file) {
+    const auto watched = std::make_shared<Watched>();
+    {
+      const std::lock_guard lock(mutex_);
+      if (!watched_.try_emplace(file.string(), watched).second) return;
+    }
+    createFolders(file.parent_path());
+    watchFile(file, [file, watched] { announceChanges(file, *watched); });
+    // What is there now counts as told. A write of this process is either in it or waits for it.
+    const FileLock lock(file);
+    const std::lock_guard guard(watched->mutex);
+    watched->entries = readEntries(file).value_or(json::object());
+  }
+
+  /// Makes by `replaceFile` the change of `key` that the caller then announces. Under the file's lock.
+  void write(const path& file, std::string_view key, const json& value,
+             const std::function<void()>& replaceFile) {
+    const std::shared_ptr<Watched> watched = find(file);
+    if (watched == nullptr) return replaceFile();
+    const std::lock_guard lock(watched->mutex);
+    replaceFile();
+    if (!watched->entries) return;
+    (*watched->entries)[key] = value;
+    if (value.is_null()) watched->entries->erase(key);
+  }
+
+ private:
+  struct Watched {
+    std::mutex mutex;
+    std::optional<json> entries;  // once watching has begun
+  };
+
+  /// Holds no file lock, which would create the lock file, and its folder, while both are being removed.
+  static void announceChanges(const path& file, Watched& watched) {
+    json changed = json::object();
+    {
+      const std::lock_guard lock(watched.mutex);
+      Result<json> entries = readEntries(file);
+      if (!entries || !watched.entries) return;
+      for (const auto& [key, value] : watched.entries->items())
+        if (!entries->contains(key)) changed[key] = nullptr;
+      for (const auto& [key, value] : entries->items())
+        if (watched.entries->value(key, json()) != value) changed[key] = value;
+      watched.entries = std::move(*entries);
+    }
+    for (const auto& [key, value] : changed.items()) announce(file, key, value);
+  }
+
+  std::shared_ptr<Watched> find(const path& file) {
+    const std::lock_guard lock(mutex_);
+    const auto entry = watched_.find(file.string());
+    return entry != watched_.end() ? entry->second : nullptr;
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<Watched>> watched_;
+};
 
 template <class T>
 std::optional<T> valueIf(const json& value, bool (json::*hasType)() const noexcept) {
@@ -80,7 +160,7 @@ bool UserDefaults::set(std::string_view key, const json& value) const {
     reportIssue("Can't store a user default: " + Error::current().localizedDescription());
     return false;
   }
-  changes().post({.name = notificationName(key), .object = std::make_any<const json*>(&value)});
+  announce(file_, key, value);
   return true;
 }
 
@@ -93,19 +173,22 @@ bool UserDefaults::removeObject(std::string_view key) const {
 }
 
 NotificationToken UserDefaults::observe(std::string_view key, Observer observer) const {
-  return changes().addObserver(notificationName(key),
-                               [observer = std::move(observer)](const Notification& change) {
-                                 observer(*std::any_cast<const json*>(change.object));
-                               });
+  NotificationToken token = changes().addObserver(
+      notificationName(file_, key), [observer = std::move(observer)](const Notification& change) {
+        observer(*std::any_cast<const json*>(change.object));
+      });
+  try {
+    if (!file_.empty()) Announced::shared().watch(file_);
+  } catch (...) {
+    reportIssue("Can't watch user defaults for other processes' changes: " +
+                Error::current().localizedDescription());
+  }
+  return token;
 }
 
 bool UserDefaults::operator==(const UserDefaults& other) const {
   std::error_code error;
   return file_ == other.file_ || equivalent(file_, other.file_, error);
-}
-
-std::string UserDefaults::notificationName(std::string_view key) const {
-  return file_.string().append(1, '\0').append(key);
 }
 
 // Says whether anything changed.
@@ -122,7 +205,7 @@ bool UserDefaults::store(std::string_view key, const json& value) const {
 
   const std::string bytes = valueOrThrow(serializePropertyList(entries));
   if (isDamaged) rename(file_, path(file_).concat(".damaged"));
-  writeFileAtomically(file_, bytes);
+  Announced::shared().write(file_, key, value, [&] { writeFileAtomically(file_, bytes); });
   return true;
 }
 

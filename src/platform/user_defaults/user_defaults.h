@@ -46,7 +46,9 @@ class UserDefaults {
   bool setData(std::string_view key, Data data) const;
   bool removeObject(std::string_view key) const;
 
-  /// Calls `observer` after each change of the key that this process makes, on the thread that made it.
+  /// Calls `observer` once after each change of the key: on the thread that made it when this process made
+  /// it, and on a background thread when another process did. Changes that another process makes in quick
+  /// succession may arrive as their last. The file stays watched as long as the process.
   NotificationToken observe(std::string_view key, Observer observer) const;
 
   const std::filesystem::path& file() const { return file_; }
@@ -54,7 +56,6 @@ class UserDefaults {
   bool operator==(const UserDefaults& other) const;
 
  private:
-  std::string notificationName(std::string_view key) const;
   bool store(std::string_view key, const nlohmann::json& value) const;
 
   std::filesystem::path file_;  // empty for a user without a home folder
