@@ -39,7 +39,7 @@ TEST(Localizable, FillsInValuesCountsAndSites) {
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
 
-  EXPECT_THAT(delinquentUserDescription(), EndsWith(" at https://account.tavorovpn.example/dashboard"));
+  EXPECT_THAT(delinquentUserDescription(), EndsWith("unpaid invoices at account.tavorovpn.example"));
   const auto scope = platform::overrideDependency<platform::MainBundleKey>(
       {"/", std::nullopt, nlohmann::json{{"AccountSiteURL", "https://vpn.test/account/"}}});
   EXPECT_THAT(upgradeUnavailableBody(), EndsWith("please visit vpn.test/account to upgrade."));
