@@ -197,6 +197,8 @@ TEST_F(Calls, BlockAnyThreadButTheMainOne) {
   });
   EXPECT_THAT(outcomes.waitFor(2), ElementsAre(true, false));
   caller.wait();
+  EXPECT_THAT(foundation::QXLog::logsContent(),
+              testing::ContainsRegex(R"(: exec\(route:responseObject:\) : [0-9]+ : [0-9]+ - text 2001)"));
 
   const test::CapturedIssues issues;
   EXPECT_FALSE(succeeds());
