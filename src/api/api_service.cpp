@@ -180,7 +180,7 @@ bool APIService::fillAndWait(const Request& route, std::shared_ptr<transport::Re
   fill(callOf(route, nullptr), response, CompletionBlockExecutor::immediateExecutor(),
        [filled](const DataTaskPtr&) { filled->set_value(); });
   done.wait();
-  if (response->error) logCallError(response->error->localizedDescription());
+  if (response->error) logCallError(response->error->localizedDescription(), "exec(route:responseObject:)");
   return !response->error;
 }
 

@@ -54,8 +54,12 @@ std::tm currentUTC() {
 }  // namespace
 
 void QXLog::log(LogLevel level, std::string_view message, bool sendToExternal, Location location) {
-  const std::string place =
-      fmt::format("{} : {}", path(location.file_name()).filename().native(), location.function_name());
+  log(level, message, sendToExternal, location.function_name(), location);
+}
+
+void QXLog::log(LogLevel level, std::string_view message, bool sendToExternal, std::string_view function,
+                Location location) {
+  const std::string place = fmt::format("{} : {}", path(location.file_name()).filename().native(), function);
   const std::string line = fmt::format("{:%Y-%m-%d %H:%M:%S} +0000 : {} : {} : {} : {} - {}", currentUTC(),
                                        rawValue(level), place, location.line(), location.column(), message);
 

@@ -25,6 +25,9 @@ class QXLog {
   /// With `sendToExternal`, the levels `fatal` and `error` also go to the external logger.
   static void log(LogLevel level, std::string_view message, bool sendToExternal = false,
                   Location location = Location::current());
+  /// The line names `function`, the name by which callers know the operation, in place of the C++ function.
+  static void log(LogLevel level, std::string_view message, bool sendToExternal, std::string_view function,
+                  Location location = Location::current());
 
   static void debug(std::string_view message, bool sendToExternal = false,
                     Location location = Location::current()) {
@@ -41,6 +44,14 @@ class QXLog {
   static void error(const Error& error, bool sendToExternal = false,
                     Location location = Location::current()) {
     log(LogLevel::error, error.localizedDescription(), sendToExternal, location);
+  }
+  static void error(std::string_view message, bool sendToExternal, std::string_view function,
+                    Location location = Location::current()) {
+    log(LogLevel::error, message, sendToExternal, function, location);
+  }
+  static void error(const Error& error, bool sendToExternal, std::string_view function,
+                    Location location = Location::current()) {
+    log(LogLevel::error, error.localizedDescription(), sendToExternal, function, location);
   }
 
   /// Leaves a breadcrumb with the external logger, and writes no line. `data` is an object, or null.

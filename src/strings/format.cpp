@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include <fmt/format.h>
 #include <re2/re2.h>
 #include <unicode/numberformatter.h>
 #include <unicode/plurrule.h>
@@ -20,24 +21,25 @@ struct Placeholder {
   std::string site;
   /// In "%2$@".
   std::string number;
-  /// "@", "d", or "#@NAME@".
+  /// An integer conversion with its length, as "d", "lu" or "zx".
+  std::string integer;
+  /// "@" or "#@NAME@".
   std::string conversion;
 };
 
 /// `text` with each "%%" as "%", and each placeholder replaced where `fill` has a text for it.
 std::string substitute(std::string_view text,
                        const std::function<std::optional<std::string>(const Placeholder&)>& fill) {
-  static platform::Immortal<RE2> pattern(R"(%(?:\{(\w+)\}|(?:(\d+)\$)?(?:l{0,2}(d)|(@|#@\w+@))))");
+  static platform::Immortal<RE2> pattern(
+      R"(%(?:\{(\w+)\}|(?:(\d+)\$)?(?:((?:hh?|ll?|[qjzt])?[diuoxX])|(@|#@\w+@))))");
   std::string result;
   for (std::size_t start = text.find('%'); start != text.npos; start = text.find('%')) {
     result += text.substr(0, start);
     text.remove_prefix(start);
     re2::StringPiece rest(text.data(), text.size());
     Placeholder placeholder;
-    std::string integer;
-    if (RE2::Consume(&rest, *pattern, &placeholder.site, &placeholder.number, &integer,
+    if (RE2::Consume(&rest, *pattern, &placeholder.site, &placeholder.number, &placeholder.integer,
                      &placeholder.conversion)) {
-      placeholder.conversion += integer;
       const std::string_view written = text.substr(0, text.size() - rest.size());
       result += fill(placeholder).value_or(std::string(written));
       text.remove_prefix(written.size());
@@ -71,7 +73,18 @@ icu::Locale localeOf(const std::string& tag) {
   return U_SUCCESS(status) ? locale : icu::Locale::getRoot();
 }
 
-std::string countText(std::int64_t count, const std::string& locale) {
+/// In the way of `locale` for a decimal conversion, else in the conversion's base.
+std::string countText(std::int64_t count, std::string_view conversion, const std::string& locale) {
+  switch (conversion.back()) {
+    case 'o':
+      return fmt::format("{:o}", count);
+    case 'x':
+      return fmt::format("{:x}", count);
+    case 'X':
+      return fmt::format("{:X}", count);
+    default:
+      break;
+  }
   UErrorCode status = U_ZERO_ERROR;
   const auto formatter = icu::number::NumberFormatter::withLocale(localeOf(locale));
   std::string text;
@@ -111,11 +124,12 @@ std::string formatText(const TextFormat& format, std::span<const Argument> argum
       return conversion == "@" ? std::optional(std::string(*value)) : std::nullopt;
     }
     const auto count = std::get<std::int64_t>(arguments[number - 1]);
+    if (!placeholder.integer.empty()) return countText(count, placeholder.integer, locale);
     if (conversion == "@") return std::nullopt;
-    if (conversion == "d") return countText(count, locale);
     const std::string variable = conversion.substr(2, conversion.size() - 3);
     return substitute(variantOf(format, variable, count), [&](const Placeholder& inner) {
-      return inner.conversion == "d" ? std::optional(countText(count, locale)) : std::nullopt;
+      if (inner.integer.empty()) return std::optional<std::string>();
+      return std::optional(countText(count, inner.integer, locale));
     });
   });
 }

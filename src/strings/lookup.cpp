@@ -1,9 +1,13 @@
 #include "strings/lookup.h"
 
+#include <map>
+#include <mutex>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/bundle/languages.h"
 #include "platform/bundle/resource_bundle.h"
+#include "platform/dependencies/immortal.h"
 
 namespace tavoro::strings {
 namespace {
@@ -27,6 +31,17 @@ TextFormat entryOf(const Bundle& bundle, std::string_view key, std::string_view 
   return {std::string(key)};
 }
 
+/// The English language folder of `bundle`, opened once, so that its table is read once too.
+std::optional<Bundle> englishOf(const Bundle& bundle) {
+  static platform::Immortal<std::mutex> mutex;
+  static platform::Immortal<std::map<std::filesystem::path, Bundle>> opened;
+  const std::lock_guard lock(*mutex);
+  if (const auto found = opened->find(bundle.bundleURL()); found != opened->end()) return found->second;
+  std::optional<Bundle> english = bundle.pathForResource("en", "lproj").and_then(Bundle::open);
+  if (english) opened->emplace(bundle.bundleURL(), *english);
+  return english;
+}
+
 }  // namespace
 
 Bundle StringsBundleKey::liveValue() {
@@ -44,7 +59,7 @@ TextFormat localizedText(std::string_view key, std::string_view table, std::stri
 
   const auto languages = platform::preferredLanguages();
   if (!languages.empty() && languages.front() == "en") return found;
-  const auto english = bundle.pathForResource("en", "lproj").and_then(Bundle::open);
+  const auto english = englishOf(bundle);
   return english ? entryOf(*english, key, defaultTable) : TextFormat{std::string(fallback)};
 }
 

@@ -19,7 +19,8 @@ void ObservabilityEnv::report(const ObservabilityEvent& event) {
 
 void ObservabilityEnv::setupWorld(std::shared_ptr<transport::RequestPerforming> requestPerformer) {
   const auto logFailure = [](const transport::DataTaskPtr&, const Result<nlohmann::json>& result) {
-    if (!result) foundation::QXLog::error(result.error(), /*sendToExternal=*/true);
+    if (!result)
+      foundation::QXLog::error(result.error(), /*sendToExternal=*/true, "setupWorld(requestPerformer:)");
   };
   setObservabilityService(
       std::make_shared<ObservabilityServiceImpl>(std::move(requestPerformer), logFailure));

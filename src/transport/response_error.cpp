@@ -11,7 +11,7 @@ using nlohmann::json;
 Error errorWithResponse(std::string_view domain, std::int64_t code, const json& responseDictionary,
                         std::string localizedDescription, std::optional<std::string> localizedFailureReason,
                         std::optional<std::string> localizedRecoverySuggestion) {
-  Error::UserInfo userInfo;
+  Error::UserInfo userInfo{{std::string(platform::localizedDescriptionKey), localizedDescription}};
   if (!responseDictionary.is_null())
     userInfo.emplace(responseDictionaryUserInfoKey, std::make_any<json>(responseDictionary));
   if (localizedFailureReason)

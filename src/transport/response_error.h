@@ -22,7 +22,8 @@ struct ResponseErrorDomains {
 inline constexpr std::string_view responseDictionaryUserInfoKey = "responseDictionaryUserInfoKey";
 inline constexpr std::string_view httpClientResponseUserInfoKey = "httpClientResponseUserInfoKey";
 
-/// An error that carries the answer it stands for. A null `responseDictionary` is none.
+/// An error that carries the answer it stands for. A null `responseDictionary` is none. The description stays
+/// as it is given, even empty.
 Error errorWithResponse(std::string_view domain, std::int64_t code, const nlohmann::json& responseDictionary,
                         std::string localizedDescription,
                         std::optional<std::string> localizedFailureReason = {},

@@ -125,6 +125,17 @@ TEST_F(Calls, SucceedOrFailByTheRulesOfTheirForm) {
   }
 }
 
+TEST_F(Calls, FailAnUnacceptedStatusWithTheAnswersCodeAndTextEvenWhenThereAreNone) {
+  on("/a", {{204, ""}, {202, R"({"Code":1000})"}, {202, R"({"Code":1000,"Error":"Later"})"}});
+  for (const auto& [code, text] : {std::pair{Error("TavoroCore-Networking-StatusCode", 204), ""},
+                                   {Error("TavoroCore-Networking-ResponseCode", 1000), ""},
+                                   {Error("TavoroCore-Networking-ResponseCode", 1000), "Later"}}) {
+    const Error error = call({.path = "/a"}).error();
+    EXPECT_EQ(error, code);
+    EXPECT_EQ(error.localizedDescription(), text);
+  }
+}
+
 TEST_F(Calls, FailWithTheAnswersStatusCodeTextAndDetails) {
   on("/a", {coded(403, 2011, {{"MissingScopes", {"locked"}}})});
   for (const ResponseError& error :
@@ -186,6 +197,8 @@ TEST_F(Calls, BlockAnyThreadButTheMainOne) {
   });
   EXPECT_THAT(outcomes.waitFor(2), ElementsAre(true, false));
   caller.wait();
+  EXPECT_THAT(foundation::QXLog::logsContent(),
+              testing::ContainsRegex(R"(: exec\(route:responseObject:\) : [0-9]+ : [0-9]+ - text 2001)"));
 
   const test::CapturedIssues issues;
   EXPECT_FALSE(succeeds());

@@ -39,6 +39,20 @@ TEST(Routes, AForkIsPushedPulledAndInitiated) {
     EXPECT_THROW(Fork(Fork::PullFork{selector}), Error) << selector;
 }
 
+TEST(Routes, ANewSessionIsWrittenInTheOrderOfItsFields) {
+  SessionsRequestResponse session;
+  session.accessToken = "a";
+  session.refreshToken = "r";
+  session.tokenType = "Bearer";
+  session.scopes = {"vpn", "full"};
+  session.UID = "u";
+  const std::string text = platform::JSONEncoder().encodeText(session);
+  EXPECT_EQ(
+      text,
+      R"({"accessToken":"a","refreshToken":"r","tokenType":"Bearer","scopes":["vpn","full"],"UID":"u"})");
+  EXPECT_EQ(platform::JSONDecoder().decode<SessionsRequestResponse>(text).scopes, session.scopes);
+}
+
 TEST(Routes, APulledForkNeedsAllButItsPayload) {
   const json answer = json::parse(R"({"Code": 1000, "UID": "u", "RefreshToken": "r", "AccessToken": "a",
       "ExpiresIn": 60, "TokenType": "Bearer", "Scope": "vpn", "Scopes": ["vpn"], "UserID": "ann"})");

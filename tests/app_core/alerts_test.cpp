@@ -101,6 +101,8 @@ TEST_F(Alerts, TextsFollowTheirArguments) {
   EXPECT_EQ(MaintenanceAlert().type, MaintenanceAlert::MaintenanceAlertType::alert);
   EXPECT_EQ(MaintenanceAlert(std::nullopt).type, MaintenanceAlert::MaintenanceAlertType::notification);
   EXPECT_EQ(TwoFactorAuthenticationRequiredAlert().message().value().size(), 201);
+  EXPECT_THAT(DelinquentUserAlert().message(),
+              Optional(EndsWith("unpaid invoices at account.tavorovpn.example")));
 }
 
 TEST_F(Alerts, TheRetryTimeIsInMinutesRoundedUpWithWholeDays) {

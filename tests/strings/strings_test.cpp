@@ -39,10 +39,29 @@ TEST(Localizable, FillsInValuesCountsAndSites) {
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
 
-  EXPECT_THAT(delinquentUserDescription(), EndsWith(" at https://account.tavorovpn.example/dashboard"));
+  EXPECT_THAT(delinquentUserDescription(), EndsWith("unpaid invoices at account.tavorovpn.example"));
   const auto scope = platform::overrideDependency<platform::MainBundleKey>(
       {"/", std::nullopt, nlohmann::json{{"AccountSiteURL", "https://vpn.test/account/"}}});
   EXPECT_THAT(upgradeUnavailableBody(), EndsWith("please visit vpn.test/account to upgrade."));
+}
+
+TEST(FormatText, EveryIntegerConversionShowsTheCountAndChoosesItsPluralVariant) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"%d", "12,000"},   {"%i", "12,000"},   {"%u", "12,000"},   {"%ld", "12,000"}, {"%lu", "12,000"},
+      {"%lld", "12,000"}, {"%lli", "12,000"}, {"%llu", "12,000"}, {"%zd", "12,000"}, {"%zu", "12,000"},
+      {"%hd", "12,000"},  {"%hhu", "12,000"}, {"%jd", "12,000"},  {"%td", "12,000"}, {"%qd", "12,000"},
+      {"%x", "2ee0"},     {"%X", "2EE0"},     {"%o", "27340"}};
+  const Argument one[] = {std::int64_t{1}};
+  const Argument many[] = {std::int64_t{12000}};
+  for (const auto& [conversion, count] : cases) {
+    const std::string written = conversion;
+    const TextFormat plural{"%#@N@ left", {{"N", {{"one", written + " day"}, {"other", written + " days"}}}}};
+    EXPECT_EQ(formatText(plural, one, "en"), "1 day left") << conversion;
+    EXPECT_EQ(formatText(plural, many, "en"), std::string(count) + " days left") << conversion;
+    EXPECT_EQ(formatText({written + " in all"}, many, "en"), std::string(count) + " in all") << conversion;
+  }
+  const Argument text[] = {std::string_view("a")};
+  EXPECT_EQ(formatText({"%lu %@"}, text, "en"), "%lu %@") << "a text is no count";
 }
 
 TEST(Localizable, TheEnglishTableIsWholeAndItsBoldPhrasesStandInTheirTexts) {
@@ -64,8 +83,22 @@ TEST(Localizable, ATranslationHasItsOwnOrderAndPluralFormsAndFallsBackToEnglish)
   EXPECT_EQ(subscriptionRenewalDate("1 maja", "99 zł"), "Za 99 zł rocznie, odnowienie 1 maja");
   EXPECT_EQ(sessionLengthDaysAndHours(1, 22), "22 godziny i 1 dzień");
   EXPECT_EQ(sessionLengthDaysAndHours(12000, 5), "5 godzin i 12\u00A0000 dni");
+  EXPECT_EQ(sessionLengthDaysAndHours(2, 1), "1 godzina i 2 dni");
   EXPECT_EQ(ok(), "OK");
   EXPECT_EQ(continue_(), "Continue") << "a translation that equals its key counts as missing";
+}
+
+TEST(Localizable, FollowALanguageThatChangesWhileTheProgramRuns) {
+  const auto bundle =
+      platform::overrideDependency<StringsBundleKey>(platform::findResourceBundle("StringsFixture"));
+  platform::setDependencyContext(platform::DependencyContext::live);
+  for (const auto& [language, text] :
+       {std::pair{"pl_PL.UTF-8", "Anuluj"}, {"en_GB", "Cancel"}, {"pl", "Anuluj"}}) {
+    ::setenv("LANGUAGE", language, 1);
+    EXPECT_EQ(cancel(), text) << language;
+  }
+  ::unsetenv("LANGUAGE");
+  platform::setDependencyContext(platform::DependencyContext::test);
 }
 
 TEST(Localizable, EnglishTextsKeepEnglishPluralRulesForOtherUsers) {

@@ -110,7 +110,9 @@ TEST_F(TelemetryTest, LogsAndDropsAFailedBatchAndKeepsTicking) {
   ObservabilityEnv::report(refreshFailure());
   tick();
   performer->posted.waitForFirst().completion(nullptr, failure(Error("Test", 1, "No metrics today")));
-  EXPECT_THAT(foundation::QXLog::logsContent(), testing::HasSubstr("No metrics today"));
+  EXPECT_THAT(
+      foundation::QXLog::logsContent(),
+      testing::ContainsRegex(R"(: setupWorld\(requestPerformer:\) : [0-9]+ : [0-9]+ - No metrics today)"));
 
   tick();
   ObservabilityEnv::report(webAuthnRequestTotal(WebAuthnRequestStatus::errorOther));

@@ -25,7 +25,11 @@ void logCallProgress(std::string message) {
 }
 
 void logCallError(std::string message, std::source_location location) {
-  QXLog::error(maskingSelectors(std::move(message)), true, location);
+  logCallError(std::move(message), location.function_name(), location);
+}
+
+void logCallError(std::string message, std::string_view function, std::source_location location) {
+  QXLog::error(maskingSelectors(std::move(message)), true, function, location);
 }
 
 }  // namespace tavoro::api

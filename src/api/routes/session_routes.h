@@ -18,6 +18,7 @@ struct SessionsRequest : transport::Request {
 };
 
 struct SessionsRequestResponse : transport::Response {
+  static constexpr bool keepsFieldOrder = true;
   static void codingFields(auto& self, auto& field) {
     field("accessToken", self.accessToken);
     field("refreshToken", self.refreshToken);

@@ -16,8 +16,11 @@ struct PreferredLanguagesKey {
   static Value testValue() { return {"en-US"}; }
 };
 
+/// Read again at each call, so that a language that the user changes while the program runs is seen.
 inline std::vector<std::string> preferredLanguages() {
-  return dependency<PreferredLanguagesKey>();
+  if (const auto* overridden = DependencyValues::current().find<PreferredLanguagesKey>()) return *overridden;
+  if (dependencyContext() == DependencyContext::test) return dependency<PreferredLanguagesKey>();
+  return PreferredLanguagesKey::liveValue();
 }
 
 }  // namespace tavoro::platform

@@ -28,6 +28,11 @@
 //
 //     static constexpr std::string_view caseName = "region";
 //
+// Keys come out sorted, unless a record asks for the order of its fields (the members of its own object
+// only):
+//
+//     static constexpr bool keepsFieldOrder = true;
+//
 // A form of its own, in either direction or both, overrides all of these (see coding_fwd.h):
 //
 //     static T decode(const platform::Decoder& decoder);

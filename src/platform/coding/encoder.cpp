@@ -71,4 +71,15 @@ std::shared_ptr<nlohmann::json> detail::makeDocument() {
   return std::make_shared<nlohmann::json>();
 }
 
+std::string detail::dumpJSONInOrder(const nlohmann::json& object, const std::vector<std::string>& keys,
+                                    JSONFormatting formatting) {
+  if (!object.is_object()) return dumpJSON(object, formatting);
+  nlohmann::ordered_json ordered = nlohmann::ordered_json::object();
+  for (const std::string& key : keys) {
+    if (const auto member = object.find(key); member != object.end()) ordered[key] = *member;
+  }
+  for (const auto& [key, member] : object.items()) ordered.emplace(key, member);
+  return dumpOrderedJSON(ordered, formatting);
+}
+
 }  // namespace tavoro::platform

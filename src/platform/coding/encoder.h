@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -106,13 +107,37 @@ namespace detail {
 /// A null value, for callers that do not know the JSON type.
 std::shared_ptr<nlohmann::json> makeDocument();
 
+/// The keys that a record's `codingFields` names, in that order.
+struct FieldKeys {
+  template <class V>
+  void operator()(std::string_view key, const V& /*field*/) {
+    keys.emplace_back(key);
+  }
+  template <class V, class D>
+  void operator()(std::string_view key, const V& /*field*/, const D& /*defaultValue*/) {
+    keys.emplace_back(key);
+  }
+
+  std::vector<std::string> keys;
+};
+
+/// `object` as text, with the members that `keys` names first and in that order.
+std::string dumpJSONInOrder(const nlohmann::json& object, const std::vector<std::string>& keys,
+                            JSONFormatting formatting);
+
 }  // namespace detail
 
 template <class T>
 std::string JSONEncoder::encodeText(const T& value) const {
   const auto document = detail::makeDocument();
   Encoder(*document, *this).encode(value);
-  return dumpJSON(*document, outputFormatting);
+  if constexpr (requires { requires T::keepsFieldOrder; }) {
+    detail::FieldKeys fields;
+    T::codingFields(value, fields);
+    return detail::dumpJSONInOrder(*document, fields.keys, outputFormatting);
+  } else {
+    return dumpJSON(*document, outputFormatting);
+  }
 }
 
 template <class T, class JSON>

@@ -51,9 +51,22 @@ nlohmann::json parseJSON(const Data& data) {
   return parseJSON(asText(data));
 }
 
-std::string dumpJSON(const nlohmann::json& value, JSONFormatting formatting) {
+namespace {
+
+template <class JSON>
+std::string textOf(const JSON& value, JSONFormatting formatting) {
   const int indent = formatting == JSONFormatting::prettyPrinted ? 2 : -1;
-  return value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+  return value.dump(indent, ' ', false, JSON::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string dumpJSON(const nlohmann::json& value, JSONFormatting formatting) {
+  return textOf(value, formatting);
+}
+
+std::string dumpOrderedJSON(const nlohmann::ordered_json& value, JSONFormatting formatting) {
+  return textOf(value, formatting);
 }
 
 }  // namespace tavoro::platform

@@ -21,5 +21,8 @@ enum class JSONFormatting { compact, prettyPrinted };
 
 /// With sorted keys. Never fails: bytes that are not UTF-8 become U+FFFD.
 std::string dumpJSON(const nlohmann::json& value, JSONFormatting formatting = JSONFormatting::compact);
+/// The same, with each object's members in the order of the value.
+std::string dumpOrderedJSON(const nlohmann::ordered_json& value,
+                            JSONFormatting formatting = JSONFormatting::compact);
 
 }  // namespace tavoro::platform

@@ -9,7 +9,9 @@
 namespace tavoro::platform {
 
 Error::Error(std::string_view domain, std::int64_t code, std::string description, UserInfo userInfo) {
-  if (description.empty()) description = fmt::format("{} error {}", domain, code);
+  if (description.empty() && !userInfo.contains(localizedDescriptionKey)) {
+    description = fmt::format("{} error {}", domain, code);
+  }
   fields_ = std::make_shared<const Fields>(
       Fields{std::string(domain), code, std::move(description), std::move(userInfo), {}});
 }

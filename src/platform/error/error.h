@@ -25,7 +25,8 @@ class Error : public std::exception {
  public:
   using UserInfo = std::map<std::string, std::any, std::less<>>;
 
-  /// Without a description, the domain and the code stand in for one.
+  /// Without a description, the domain and the code stand in for one, unless `userInfo` holds one (which may
+  /// be empty) under "NSLocalizedDescription".
   Error(std::string_view domain, std::int64_t code, std::string description = {}, UserInfo userInfo = {});
 
   template <class E>
