@@ -233,8 +233,8 @@ TEST_F(LogFile, AStuckWriterHoldsUpNobodyAndDebugLinesAreShedFirst) {
   FileLogHandler::queue().async([written] { written(true); });
   written.waitForFirst();
 
-  // The spool looks once more, a batch's interval after its last write, before it lets go of the file, and so of
-  // this mock, which may then outlive the test.
+  // The spool looks once more, a batch's interval after its last write, before it lets go of the file, and so
+  // of this mock, which may then outlive the test.
   testing::Mock::AllowLeak(fileManager.get());
   const std::string text = test::contentOf(file);
   EXPECT_NEAR(text.size(), platform::LogSpool::capacity, 1100);
