@@ -12,7 +12,8 @@
 #include "transport/response_error.h"
 #include "transport/session.h"
 
-// What the service's entry points take. `parameters` and `headers` are objects, or null for none.
+// What the service's entry points take. `parameters` and `headers` are objects, or null for none; the
+// parameters go on the wire in their own order.
 namespace tavoro::api {
 
 using transport::AuthCredential;
@@ -28,7 +29,7 @@ struct Call {
   HTTPMethod method = HTTPMethod::get;
   /// Goes behind the current host as it is.
   std::string path;
-  nlohmann::json parameters;
+  nlohmann::ordered_json parameters;
   nlohmann::json headers;
   /// Whether the route needs a user's session. The stored credential is sent either way.
   bool authenticated = true;
@@ -47,7 +48,7 @@ struct Call {
 /// A multipart POST of packets or of files.
 struct Upload {
   std::string path;
-  nlohmann::json parameters;
+  nlohmann::ordered_json parameters;
   transport::UploadPayload payload;
   nlohmann::json headers;
   std::optional<AuthCredential> customAuthCredential;

@@ -5,15 +5,16 @@
 namespace tavoro::transport {
 
 using nlohmann::json;
+using nlohmann::ordered_json;
 
-json Request::calculatedParameters() const {
+ordered_json Request::calculatedParameters() const {
   if (!challengeProperties || challengeProperties->challenges.empty()) return parameters;
-  json payload;
+  ordered_json payload;
   for (const json& challenge : challengeProperties->challenges) {
     const std::string index = std::to_string(payload.size());
     payload[challengeProperties->productPrefix + "-ios-v4-challenge-" + index] = challenge;
   }
-  json calculated = parameters.is_object() ? parameters : json::object();
+  ordered_json calculated = parameters.is_object() ? ordered_json(parameters) : ordered_json::object();
   calculated["Payload"] = std::move(payload);
   return calculated;
 }

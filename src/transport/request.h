@@ -44,8 +44,9 @@ struct Request {
   std::set<SuccessStatusCode> successStatusCodes{SuccessStatusCode::ok};
   std::set<std::int64_t> successResponseCodes{1000, 1001};
 
-  /// The parameters to send: `parameters`, with the challenges, if there are any, under "Payload".
-  nlohmann::json calculatedParameters() const;
+  /// The parameters to send: `parameters`, with the challenges, if there are any, under "Payload" in the
+  /// order of their list.
+  nlohmann::ordered_json calculatedParameters() const;
 };
 
 /// A parameter's or header's value on the wire: a text as it is, anything else in its JSON form.

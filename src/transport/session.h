@@ -91,8 +91,9 @@ class Session {
   virtual const SessionConfiguration& sessionConfiguration() const = 0;
 
   /// Throws as `SessionRequest` does.
-  SessionRequest generate(HTTPMethod method, const std::string& urlString, const nlohmann::json& parameters,
-                          platform::Duration timeout, RetryMode retryPolicy) const {
+  SessionRequest generate(HTTPMethod method, const std::string& urlString,
+                          const nlohmann::ordered_json& parameters, platform::Duration timeout,
+                          RetryMode retryPolicy) const {
     return {method, urlString, parameters, timeout, retryPolicy};
   }
 

@@ -11,21 +11,22 @@ namespace tavoro::transport {
 namespace {
 
 using nlohmann::json;
+using nlohmann::ordered_json;
 using platform::percentEncoded;
 
 // A list becomes "key[]=a&key[]=b", an object "key[member]=a", and a Boolean 1 or 0.
-void appendToQuery(std::string& query, const std::string& key, const json& value) {
+void appendToQuery(std::string& query, const std::string& key, const ordered_json& value) {
   if (value.is_structured()) {
     for (const auto& item : value.items())
       appendToQuery(query, key + "[" + (value.is_object() ? item.key() : "") + "]", item.value());
   } else if (!value.is_null()) {
     if (!query.empty()) query += '&';
     query += percentEncoded(key) + '=' +
-             percentEncoded(value.is_boolean() ? (value.get<bool>() ? "1" : "0") : textOf(value));
+             percentEncoded(value.is_boolean() ? (value.get<bool>() ? "1" : "0") : textOf(json(value)));
   }
 }
 
-std::string withQuery(const std::string& url, const json& parameters) {
+std::string withQuery(const std::string& url, const ordered_json& parameters) {
   if (!parameters.is_object()) throw urlError(URLError::badURL, "a query's parameters must be an object");
   std::string query;
   for (const auto& item : parameters.items()) appendToQuery(query, item.key(), item.value());
@@ -41,8 +42,9 @@ struct SessionRequest::Record {
   std::optional<std::string> tlsFailure;
 };
 
-SessionRequest::SessionRequest(HTTPMethod method, const std::string& urlString, const json& parameters,
-                               platform::Duration timeout, RetryMode retryPolicy)
+SessionRequest::SessionRequest(HTTPMethod method, const std::string& urlString,
+                               const ordered_json& parameters, platform::Duration timeout,
+                               RetryMode retryPolicy)
     : request_{.method = method, .url = urlString, .timeout = timeout},
       origin_(valueOrThrow(Origin::of(urlString))),
       retryPolicy_(retryPolicy),
@@ -51,7 +53,7 @@ SessionRequest::SessionRequest(HTTPMethod method, const std::string& urlString, 
   if (method == HTTPMethod::get) {
     request_.url = withQuery(urlString, parameters);
   } else {
-    request_.body = platform::dumpJSON(parameters);
+    request_.body = platform::dumpOrderedJSON(parameters);
     setValue("Content-Type", "application/json");
   }
 }

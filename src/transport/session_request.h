@@ -16,9 +16,9 @@ namespace tavoro::transport {
 /// A request on its way into a session. Copies share what the session records about it.
 class SessionRequest {
  public:
-  /// The parameters (null for none) go in the query of a GET and as a JSON body otherwise. Throws for a URL
-  /// that is malformed or not HTTPS, and for parameters that have no such form.
-  SessionRequest(HTTPMethod method, const std::string& urlString, const nlohmann::json& parameters,
+  /// The parameters (null for none) go, in their own order, in the query of a GET and as a JSON body
+  /// otherwise. Throws for a URL that is malformed or not HTTPS, and for parameters that have no such form.
+  SessionRequest(HTTPMethod method, const std::string& urlString, const nlohmann::ordered_json& parameters,
                  platform::Duration timeout, RetryMode retryPolicy);
 
   /// Replaces an earlier value. A request with a line break in a header fails when it is sent.

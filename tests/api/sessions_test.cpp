@@ -59,6 +59,26 @@ TEST_F(Sessions, A401WithoutOneAcquiresOneAndSendsTheCallOnceMore) {
             AuthCredentialFetchingResult(Found{{"uid-new", "new", "refresh-new"}}));
 }
 
+TEST_F(Sessions, CarryTheirChallengesInListOrder) {
+  dropSession();
+  service->setChallengeParametersProvider({.prefix = "vpn", .provideParametersForSessionFetching = [] {
+                                             std::vector<json> challenges;
+                                             for (int index = 0; index < 12; ++index)
+                                               challenges.push_back({{"k", index}});
+                                             return challenges;
+                                           }});
+  on(sessionsPath, {tokens("new")});
+  ASSERT_TRUE(acquire());
+
+  std::string payload;
+  for (int index = 0; index < 12; ++index) {
+    const std::string number = std::to_string(index);
+    payload += std::string(index == 0 ? "" : ",") + R"("vpn-ios-v4-challenge-)" + number + R"(":{"k":)" +
+               number + "}";
+  }
+  EXPECT_EQ(server.requests().at(0).body, R"({"Payload":{)" + payload + "}}");
+}
+
 TEST_F(Sessions, A401RefreshesTheTokenAndSendsTheCallOnceMore) {
   on("/a", {expired, {}});
   on(refreshPath, {tokens("new")});

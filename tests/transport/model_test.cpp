@@ -13,19 +13,21 @@ namespace tavoro::transport {
 namespace {
 
 using nlohmann::json;
+using nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 TEST(Request, ChallengesReplaceThePayloadParameter) {
   Request request{.parameters = {{"Name", "a"}, {"Payload", "earlier"}},
                   .challengeProperties = ChallengeProperties{.productPrefix = "vpn"}};
-  EXPECT_EQ(request.calculatedParameters(), request.parameters);
+  EXPECT_EQ(request.calculatedParameters(), ordered_json(request.parameters));
 
   request.challengeProperties->challenges = {R"({"x":1})"_json, R"({"y":2})"_json};
-  const json payload = R"({"vpn-ios-v4-challenge-0":{"x":1},"vpn-ios-v4-challenge-1":{"y":2}})"_json;
-  EXPECT_EQ(request.calculatedParameters(), json({{"Name", "a"}, {"Payload", payload}}));
+  const ordered_json payload = {{"vpn-ios-v4-challenge-0", {{"x", 1}}},
+                                {"vpn-ios-v4-challenge-1", {{"y", 2}}}};
+  EXPECT_EQ(request.calculatedParameters(), ordered_json({{"Name", "a"}, {"Payload", payload}}));
 
   request.parameters = nullptr;
-  EXPECT_EQ(request.calculatedParameters(), json({{"Payload", payload}}));
+  EXPECT_EQ(request.calculatedParameters(), ordered_json({{"Payload", payload}}));
 }
 
 TEST(SessionRequest, PutsTheParametersOfAGetInItsQuery) {
