@@ -68,8 +68,11 @@ LAB_TEST(Relaying, ManyFlowsAtOnceOnSeveralWorkersArriveIntact) {
     const bool isDatagramIntact = application.receiveFrom().text == bytes.substr(0, 1200);
     return isStreamIntact && isDatagramIntact && interfaceOf(question.sender) == "eth0";
   };
+  constexpr unsigned flowCount = 48;
   std::vector<std::future<bool>> flows;
-  for (unsigned seed = 0; seed < 48; ++seed) flows.push_back(std::async(std::launch::async, echo, seed));
+  flows.reserve(flowCount);
+  for (unsigned seed = 0; seed < flowCount; ++seed)
+    flows.push_back(std::async(std::launch::async, echo, seed));
   for (std::future<bool>& flow : flows) EXPECT_TRUE(flow.get());
 }
 
