@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include "api/service_fixture.h"
 #include "telemetry/observability_env.h"
 
@@ -60,22 +62,20 @@ TEST_F(Sessions, A401WithoutOneAcquiresOneAndSendsTheCallOnceMore) {
 }
 
 TEST_F(Sessions, CarryTheirChallengesInListOrder) {
+  constexpr int challengeCount = 12;
   dropSession();
   service->setChallengeParametersProvider({.prefix = "vpn", .provideParametersForSessionFetching = [] {
-                                             std::vector<json> challenges;
-                                             for (int index = 0; index < 12; ++index)
-                                               challenges.push_back({{"k", index}});
+                                             std::vector<json> challenges(challengeCount);
+                                             for (int index = 0; index < challengeCount; ++index)
+                                               challenges[index] = {{"k", index}};
                                              return challenges;
                                            }});
   on(sessionsPath, {tokens("new")});
   ASSERT_TRUE(acquire());
 
   std::string payload;
-  for (int index = 0; index < 12; ++index) {
-    const std::string number = std::to_string(index);
-    payload += std::string(index == 0 ? "" : ",") + R"("vpn-ios-v4-challenge-)" + number + R"(":{"k":)" +
-               number + "}";
-  }
+  for (int index = 0; index < challengeCount; ++index)
+    payload += fmt::format(R"({}"vpn-ios-v4-challenge-{}":{{"k":{}}})", index == 0 ? "" : ",", index, index);
   EXPECT_EQ(server.requests().at(0).body, R"({"Payload":{)" + payload + "}}");
 }
 
