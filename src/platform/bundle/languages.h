@@ -11,16 +11,15 @@ namespace tavoro::platform {
 struct PreferredLanguagesKey {
   using Value = std::vector<std::string>;
 
-  /// From LANGUAGE, then the first of LC_ALL, LC_MESSAGES and LANG that is set.
+  /// From LANGUAGE, then the first of LC_ALL, LC_MESSAGES and LANG that is set. Read again at each use, so
+  /// that a language that the user changes while the program runs is seen.
   static Value liveValue();
+  static constexpr bool isLiveValueReadEachTime = true;
   static Value testValue() { return {"en-US"}; }
 };
 
-/// Read again at each call, so that a language that the user changes while the program runs is seen.
 inline std::vector<std::string> preferredLanguages() {
-  if (const auto* overridden = DependencyValues::current().find<PreferredLanguagesKey>()) return *overridden;
-  if (dependencyContext() == DependencyContext::test) return dependency<PreferredLanguagesKey>();
-  return PreferredLanguagesKey::liveValue();
+  return dependency<PreferredLanguagesKey>();
 }
 
 }  // namespace tavoro::platform

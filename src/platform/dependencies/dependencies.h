@@ -15,9 +15,10 @@ namespace tavoro::platform {
 //       static Value liveValue();
 //       static Value testValue();     // optional: the live value otherwise
 //       static Value previewValue();  // optional: the live value otherwise
+//       static constexpr bool isLiveValueReadEachTime = true;  // optional: for what may change meanwhile
 //     };
 //
-// Each of these is made once, on first use.
+// Each of these is made once, on first use, but for a live value that is read each time.
 
 /// Which of a key's values the process uses where nothing overrides it.
 enum class DependencyContext { live, preview, test };
@@ -90,8 +91,12 @@ typename Key::Value dependency() {
       return *preview;
     }
   }
-  static Immortal<Value> live(Key::liveValue());
-  return *live;
+  if constexpr (requires { requires Key::isLiveValueReadEachTime; }) {
+    return Key::liveValue();
+  } else {
+    static Immortal<Value> live(Key::liveValue());
+    return *live;
+  }
 }
 
 }  // namespace tavoro::platform
