@@ -15,50 +15,49 @@ using AppTheme::Context;
 using AppTheme::Style;
 
 struct Role {
+  QPalette::ColorGroup group;
   QPalette::ColorRole role;
   Context context;
   Style style;
 };
 
-// What Qt's roles are for, told in the theme's words: a field is a weak background, as a styled text field's,
-// and a button is a secondary one.
-constexpr Role roles[] = {
-    {QPalette::Window, Context::background, Style::normal},
-    {QPalette::WindowText, Context::text, Style::normal},
-    {QPalette::Base, Context::background, Style::weak},
-    {QPalette::AlternateBase, Context::background, Style::strong},
-    {QPalette::Text, Context::text, Style::normal},
-    {QPalette::PlaceholderText, Context::text, Style::hint},
-    {QPalette::Button, Context::background, Style::interactive + Style::weak},
-    {QPalette::ButtonText, Context::text, Style::normal},
-    {QPalette::BrightText, Context::text, Style::inverted},
-    {QPalette::Highlight, Context::background, Style::interactive},
-    {QPalette::HighlightedText, Context::text, Style::normal},
-    {QPalette::Link, Context::text, Style::link},
-    {QPalette::LinkVisited, Context::text, Style::link},
-    {QPalette::ToolTipBase, Context::background, Style::strong},
-    {QPalette::ToolTipText, Context::text, Style::normal},
-    {QPalette::Light, Context::background, Style::weak},
-    {QPalette::Midlight, Context::background, Style::weak},
-    {QPalette::Mid, Context::border, Style::weak},
-    {QPalette::Dark, Context::border, Style::normal},
-};
+constexpr auto all = QPalette::All;
+constexpr auto disabled = QPalette::Disabled;
 
-constexpr Role disabledRoles[] = {
-    {QPalette::WindowText, Context::text, Style::disabled},
-    {QPalette::Text, Context::text, Style::disabled},
-    {QPalette::ButtonText, Context::text, Style::disabled},
-    {QPalette::Base, Context::field, Style::disabled},
+// What Qt's roles are for, told in the theme's words: a field is a weak background, as a styled text field's,
+// and a button is a secondary one. The disabled group's come last, over what `all` gave it.
+constexpr Role roles[] = {
+    {all, QPalette::Window, Context::background, Style::normal},
+    {all, QPalette::WindowText, Context::text, Style::normal},
+    {all, QPalette::Base, Context::background, Style::weak},
+    {all, QPalette::AlternateBase, Context::background, Style::strong},
+    {all, QPalette::Text, Context::text, Style::normal},
+    {all, QPalette::PlaceholderText, Context::text, Style::hint},
+    {all, QPalette::Button, Context::background, Style::interactive + Style::weak},
+    {all, QPalette::ButtonText, Context::text, Style::normal},
+    {all, QPalette::BrightText, Context::text, Style::inverted},
+    {all, QPalette::Highlight, Context::background, Style::interactive},
+    {all, QPalette::HighlightedText, Context::text, Style::normal},
+    {all, QPalette::Link, Context::text, Style::link},
+    {all, QPalette::LinkVisited, Context::text, Style::link},
+    {all, QPalette::ToolTipBase, Context::background, Style::strong},
+    {all, QPalette::ToolTipText, Context::text, Style::normal},
+    {all, QPalette::Light, Context::background, Style::weak},
+    {all, QPalette::Midlight, Context::background, Style::weak},
+    {all, QPalette::Mid, Context::border, Style::weak},
+    {all, QPalette::Dark, Context::border, Style::normal},
+    {disabled, QPalette::WindowText, Context::text, Style::disabled},
+    {disabled, QPalette::Text, Context::text, Style::disabled},
+    {disabled, QPalette::ButtonText, Context::text, Style::disabled},
+    {disabled, QPalette::Base, Context::field, Style::disabled},
 };
 
 }  // namespace
 
 QPalette themePalette() {
   QPalette palette;
-  for (const auto& [role, context, style] : roles)
-    palette.setColor(role, platform::toQColor(color(context, style)));
-  for (const auto& [role, context, style] : disabledRoles)
-    palette.setColor(QPalette::Disabled, role, platform::toQColor(color(context, style)));
+  for (const auto& [group, role, context, style] : roles)
+    palette.setColor(group, role, platform::toQColor(color(context, style)));
   return palette;
 }
 
