@@ -9,6 +9,7 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/strand.hpp>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
@@ -45,12 +46,26 @@ void reserveDescriptorStates(asio::io_context& loop) {
   ::close(event);
 }
 
+/// Asio's strands on one loop share a pool of 193 locks, each made by the first strand that draws it and
+/// kept. Drawn one by one as flows make their queues and timers, the locks would each hold a page of the
+/// flows' freed memory, as descriptor states would. A strand draws by its address and a count, so strands
+/// made and dropped one after another before the first flow draw them all: any 2,048 in a row do where the
+/// address repeats, and 4,096 miss one only with a chance of about 1 in 10 million where it does not.
+constexpr int strandsDrawingLocks = 4096;
+
+void reserveStrandLocks(asio::io_context& loop) {
+  for (int i = 0; i < strandsDrawingLocks; ++i) static_cast<void>(asio::make_strand(loop));
+}
+
 struct Loop {
   enum class Kind { shared, worker };
 
   /// `name` is its threads', as `top -H` shows them: at most 15 bytes.
   Loop(unsigned threadCount, Kind kind, std::string name) : context(static_cast<int>(threadCount)) {
-    if (kind == Kind::worker) reserveDescriptorStates(context);
+    if (kind == Kind::worker) {
+      reserveDescriptorStates(context);
+      reserveStrandLocks(context);
+    }
     for (unsigned i = 0; i < threadCount; ++i) {
       std::thread([this, kind, name] {
         ::pthread_setname_np(::pthread_self(), name.c_str());
