@@ -1,3 +1,9 @@
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <filesystem>
+
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <sys/socket.h>
 
@@ -90,9 +96,31 @@ LAB_TEST(Routing, AProgramIsKnownByItsExecutable) {
   }
 }
 
+/// Holds every thread of a process stopped for its life.
+class Stopped {
+ public:
+  explicit Stopped(pid_t process) : process_(process) {
+    ::kill(process_, SIGSTOP);
+    const auto isStopped = [](const std::filesystem::directory_entry& thread) {
+      const std::string status = contentOf(thread.path() / "stat");
+      return std::tolower(status.at(status.rfind(')') + 2)) == 't';
+    };
+    eventually("the threads to stop", [&] {
+      return std::ranges::all_of(std::filesystem::directory_iterator(fmt::format("/proc/{}/task", process_)),
+                                 isStopped);
+    });
+  }
+  Stopped(const Stopped&) = delete;
+  Stopped& operator=(const Stopped&) = delete;
+  ~Stopped() { ::kill(process_, SIGCONT); }
+
+ private:
+  const pid_t process_;
+};
+
 LAB_TEST(Routing, OneUDPSocketIsOneFlowWithARouteForEachDestination) {
   lab("tunnel-up full");
-  const Extension extension({"exclusion", {}, {otherServer4}});
+  Extension extension({"exclusion", {}, {otherServer4}});
   const Socket unlisted = Socket::server(SOCK_DGRAM, server4);
   const Socket listed = Socket::server(SOCK_DGRAM, otherServer4);
   Socket application(SOCK_DGRAM, listed.local());
@@ -100,8 +128,17 @@ LAB_TEST(Routing, OneUDPSocketIsOneFlowWithARouteForEachDestination) {
     EXPECT_EQ(routeOfDatagram(application, unlisted), "wg0");
     EXPECT_EQ(routeOfDatagram(application, listed), "eth0");
   }
+  // What takes its normal route leaves from the application's own socket, without waiting for the
+  // extension; only the other is relayed.
+  {
+    const Stopped stopped(extension.process().id());
+    application.sendTo(unlisted.local(), "?");
+    EXPECT_EQ(unlisted.receiveFrom().sender.port, application.local().port);
+  }
+  application.sendTo(listed.local(), "?");
+  EXPECT_NE(listed.receiveFrom().sender.port, application.local().port);
   application.close();
-  extension.waitForLog("Cleaning up 2 connection lifecycle tasks and 2 data forwarding task pairs");
+  extension.waitForLog("Cleaning up 1 connection lifecycle tasks and 1 data forwarding task pairs");
 }
 
 LAB_TEST(Routing, AnIPv6SocketThatSpeaksIPv4IsJudgedByItsIPv4Destination) {

@@ -229,6 +229,30 @@ class UDPRelay : public testing::Test {
   test::Recorder<bool> closes;
 };
 
+TEST(UDPFlowHandler, LeavesToTheNormalRouteJustWhatItWouldSendThereItself) {
+  const auto dnsServers = std::make_shared<StringSet>(StringSet{"192.0.2.53"});
+  const Only listed{std::make_shared<StringSet>(StringSet{"192.0.2.1"})};
+  const struct {
+    EndpointForwardingMode mode;
+    platform::NWEndpoint to;
+    bool takesNormalRoute;
+  } cases[] = {
+      {listed, endpoint("192.0.2.9", 443), true},
+      {listed, otherServer, true},
+      {listed, server, false},
+      {listed, endpoint("192.0.2.9", 53), false},
+      {listed, endpoint("192.0.2.53", 443), false},
+      {All{}, endpoint("192.0.2.9", 443), false},
+  };
+  for (const auto& [mode, to, takesNormalRoute] : cases) {
+    const auto flow = std::make_shared<test::FakeUDPFlow>();
+    const UDPFlowHandler relay(flow, cable, tunnel, dnsServers, mode);
+    ASSERT_TRUE(flow->normalRoute);
+    EXPECT_EQ(flow->normalRoute(to), takesNormalRoute) << to.description();
+    EXPECT_EQ(!relay.requiredInterface(to), takesNormalRoute) << to.description();
+  }
+}
+
 TEST_F(UDPRelay, EachDestinationHasOneConnectionThatKeepsTheOrderAndEveryAnswer) {
   start();
   FakePeer& first = sendToNewDestination(server, {"a", ""});

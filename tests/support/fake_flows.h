@@ -82,10 +82,16 @@ class FakeUDPFlow final : public FakeFlow<platform::NEAppProxyUDPFlow, std::vect
   Task<Result<std::vector<platform::Datagram>>> readDatagrams() override { return reads.next(); }
   Task<Result<>> writeDatagrams(std::vector<platform::Datagram> datagrams) override;
 
+  /// Keeps the rule, and goes on delivering every datagram.
+  void leaveToNormalRoute(std::function<bool(const platform::NWEndpoint&)> takesNormalRoute) override {
+    normalRoute = std::move(takesNormalRoute);
+  }
+
   /// Has the application send `texts` to one destination, as one batch.
   void send(const platform::NWEndpoint& to, const std::vector<std::string>& texts);
 
   Recorder<platform::Datagram> written;
+  std::function<bool(const platform::NWEndpoint&)> normalRoute;
 };
 
 /// The far side of one connection.

@@ -17,6 +17,18 @@ namespace tavoro::ferrolite {
 using platform::NWEndpoint;
 using platform::NWInterface;
 
+namespace {
+
+enum class Route { tunnel, target, normal };
+
+Route routeOf(const NWEndpoint& endpoint, const StringSet& dnsServers, const EndpointForwardingMode& mode) {
+  if (isDNSRequest(endpoint, dnsServers)) return Route::tunnel;
+  const auto* only = std::get_if<Only>(&mode);
+  return only == nullptr || isListed(endpoint, *only->ips) ? Route::target : Route::normal;
+}
+
+}  // namespace
+
 UDPFlowHandler::UDPFlowHandler(std::shared_ptr<platform::NEAppProxyUDPFlow> udpFlow,
                                NWInterface targetInterface, NWInterface vpnInterface,
                                std::shared_ptr<const StringSet> dnsServers,
@@ -27,6 +39,13 @@ UDPFlowHandler::UDPFlowHandler(std::shared_ptr<platform::NEAppProxyUDPFlow> udpF
       dnsServers_(std::move(dnsServers)),
       endpointForwardingMode_(std::move(endpointForwardingMode)),
       queue_("tavorovpn.ferrolite.udp-" + id().uuidString()) {
+  // What would only be sent on by the normal route goes so from the application's own socket, and no time is
+  // spent relaying it. This must hold from the flow's first datagram, before the relay starts, so that a
+  // destination never sees the application's datagrams come from two ports.
+  udpFlow_->leaveToNormalRoute(
+      [dnsServers = dnsServers_, mode = endpointForwardingMode_](const NWEndpoint& to) {
+        return routeOf(to, *dnsServers, mode) == Route::normal;
+      });
   log.debug("UDP flow handler initialized for interface {}", targetInterface_.name);
 }
 
@@ -47,9 +66,14 @@ Task<void> UDPFlowHandler::stop() {
 }
 
 std::optional<NWInterface> UDPFlowHandler::requiredInterface(const NWEndpoint& endpoint) const {
-  if (isDNSRequest(endpoint, *dnsServers_)) return vpnInterface_;
-  const auto* only = std::get_if<Only>(&endpointForwardingMode_);
-  if (only == nullptr || isListed(endpoint, *only->ips)) return targetInterface_;
+  switch (routeOf(endpoint, *dnsServers_, endpointForwardingMode_)) {
+    case Route::tunnel:
+      return vpnInterface_;
+    case Route::target:
+      return targetInterface_;
+    case Route::normal:
+      return std::nullopt;
+  }
   return std::nullopt;
 }
 

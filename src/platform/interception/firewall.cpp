@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "platform/interception/queue_choice.h"
+#include "platform/interception/shown_bpf_program.h"
 #include "platform/network/marks.h"
 #include "platform/process/run_system_tool.h"
 
@@ -21,6 +22,9 @@ namespace {
 // application does. `veil` and `unveil` carry just those past its rule by inverting one byte of their
 // address.
 //
+// The first rules of `obey` and `contain` let by, at the least cost, the packets that they have nothing to do
+// with: most of them.
+//
 // `contain` holds in what is meant for loopback but has been routed elsewhere: past a rule that is not yet
 // first again, or to an application whose address the machine has lost.
 constexpr std::string_view table = R"(
@@ -31,6 +35,7 @@ table inet tavorovpn {{
   }}
   chain choose {{
     type filter hook output priority 49
+    meta mark {normalRoute} return
     tcp flags & (syn | ack) != syn return
     meta l4proto tcp ct direction original ct mark {claimed} ct mark set 0
     meta mark != 0 return
@@ -47,6 +52,8 @@ table inet tavorovpn {{
   }}
   chain obey {{
     type route hook output priority 151
+    meta mark 0 ct mark != {claimed} return
+    meta mark {normalRoute} return
     meta mark and {judgeMask} == {judge} meta mark set 0
     meta mark {exempt} ct mark set {exempt} meta mark set 0
     meta mark {claimed} ct mark set {claimed} return
@@ -55,6 +62,7 @@ table inet tavorovpn {{
   }}
   chain contain {{
     type filter hook postrouting priority mangle
+    meta mark {{ 0, {normalRoute} }} ct mark != {claimed} return
     oif lo return
     meta mark {{ {claimed}, {answer} }} drop
     ct mark {claimed} drop
@@ -86,8 +94,18 @@ table inet tavorovpn {{
 }}
 )";
 
-// nftables' own queue statement is missing from some kernels. The queues' rules have a chain of their own, so
-// that they can be removed whatever the number of workers that made them.
+// nftables' own queue statement is missing from some kernels, and it has no BPF match. iptables' rules have
+// chains of their own, so that they can be removed whatever the number of workers or the program that made
+// them.
+//
+// The BPF match marks, before anything else, the datagrams that the process has let take their normal route,
+// so that every later chain lets them by at its first rule. Their route was found before it, with no mark.
+constexpr std::string_view normalRouteRules = R"(*raw
+:tavorovpn - [0:0]
+-I OUTPUT -p udp -j tavorovpn
+-A tavorovpn -m bpf --object-pinned {filter} -j MARK --set-mark {normalRoute}
+COMMIT
+)";
 constexpr std::string_view queueRules = R"(*security
 :tavorovpn - [0:0]
 -I OUTPUT -m mark --mark {judge}/{judgeMask} -j tavorovpn
@@ -96,15 +114,25 @@ constexpr std::string_view queueRules = R"(*security
 constexpr std::string_view workerQueueRules =
     "-A tavorovpn -p tcp -m mark --mark {judge} -j NFQUEUE --queue-num {tcp} --queue-bypass\n"
     "-A tavorovpn -p udp -m mark --mark {judge} -j NFQUEUE --queue-num {udp} --queue-bypass\n";
-constexpr std::string_view queueRulesReference = R"(*security
+/// Each table's reference to its chain, and then the chain.
+constexpr std::string_view removals[] = {R"(*security
 -D OUTPUT -m mark --mark {judge}/{judgeMask} -j tavorovpn
 COMMIT
-)";
-constexpr std::string_view queueRulesChain = R"(*security
+)",
+                                         R"(*security
 -F tavorovpn
 -X tavorovpn
 COMMIT
-)";
+)",
+                                         R"(*raw
+-D OUTPUT -p udp -j tavorovpn
+COMMIT
+)",
+                                         R"(*raw
+-F tavorovpn
+-X tavorovpn
+COMMIT
+)"};
 
 std::string tableText(const FirewallSettings& settings) {
   std::vector<std::string_view> protocols;
@@ -113,24 +141,27 @@ std::string tableText(const FirewallSettings& settings) {
   });
   using fmt::arg;
   using std::to_underlying;
-  return fmt::format(table, arg("judge", to_underlying(Mark::judge)), arg("judgeMask", judgeMask),
-                     arg("workers", settings.workerCount), arg("seed", portHashSeed),
-                     arg("claimed", to_underlying(Mark::claimed)),
-                     arg("refused", to_underlying(Mark::refused)), arg("exempt", to_underlying(Mark::exempt)),
-                     arg("answer", to_underlying(Mark::answer)), arg("protocols", fmt::join(protocols, ", ")),
-                     arg("families", settings.ipv6ListenerPort ? "ipv4, ipv6" : "ipv4"),
-                     arg("port4", settings.ipv4ListenerPort),
-                     arg("port6", settings.ipv6ListenerPort.value_or(settings.ipv4ListenerPort)));
+  return fmt::format(
+      table, arg("judge", to_underlying(Mark::judge)), arg("judgeMask", judgeMask),
+      arg("workers", settings.workerCount), arg("seed", portHashSeed),
+      arg("claimed", to_underlying(Mark::claimed)), arg("refused", to_underlying(Mark::refused)),
+      arg("exempt", to_underlying(Mark::exempt)), arg("answer", to_underlying(Mark::answer)),
+      arg("normalRoute", to_underlying(Mark::normalRoute)), arg("protocols", fmt::join(protocols, ", ")),
+      arg("families", settings.ipv6ListenerPort ? "ipv4, ipv6" : "ipv4"),
+      arg("port4", settings.ipv4ListenerPort),
+      arg("port6", settings.ipv6ListenerPort.value_or(settings.ipv4ListenerPort)));
 }
 
-void restoreQueueRules(const char* tool, std::string_view rules, std::string_view queues = {}) {
+void restoreRules(const char* tool, std::string_view rules, std::string_view queues = {},
+                  std::string_view filter = {}) {
   using fmt::arg;
   runSystemTool({tool, "--noflush", "--wait"},
                 fmt::format(fmt::runtime(rules), arg("judge", std::to_underlying(Mark::judge)),
-                            arg("judgeMask", judgeMask), arg("queues", queues)));
+                            arg("judgeMask", judgeMask), arg("queues", queues), arg("filter", filter),
+                            arg("normalRoute", std::to_underlying(Mark::normalRoute))));
 }
 
-void installQueueRules(const char* tool, unsigned workerCount) {
+void installQueueRules(const char* tool, unsigned workerCount, const std::optional<ShownBPFProgram>& filter) {
   std::string queues;
   for (unsigned worker = 0; worker < workerCount; ++worker) {
     using fmt::arg;
@@ -138,7 +169,13 @@ void installQueueRules(const char* tool, unsigned workerCount) {
                    arg("judge", std::to_underlying(Mark::judge) + worker), arg("tcp", firstTCPQueue + worker),
                    arg("udp", firstUDPQueue + worker));
   }
-  restoreQueueRules(tool, queueRules, queues);
+  restoreRules(tool, queueRules, queues);
+  // Without the BPF match, every datagram that takes its normal route is let go from the queue.
+  if (!filter) return;
+  try {
+    restoreRules(tool, normalRouteRules, {}, filter->path());
+  } catch (const Error&) {  // NOLINT(bugprone-empty-catch)
+  }
 }
 
 /// A removal fails when there is nothing to remove.
@@ -151,33 +188,38 @@ void attempt(Removal remove) {
 }
 
 /// iptables makes the table for the first rule, and leaves it behind after the last.
-void removeSecurityTableIfEmpty(const std::string& family) {
-  constexpr std::string_view empty = R"(table {} security {{
+void removeTableIfEmpty(const std::string& family, const std::string& table, const std::string& priority) {
+  constexpr std::string_view empty = R"(table {} {} {{
 	chain OUTPUT {{
-		type filter hook output priority 150; policy accept;
+		type filter hook output priority {}; policy accept;
 	}}
 }}
 )";
-  if (runSystemTool({"nft", "list", "table", family, "security"}) != fmt::format(empty, family)) return;
-  runSystemTool({"nft", "delete", "table", family, "security"});
+  if (runSystemTool({"nft", "list", "table", family, table}) != fmt::format(empty, family, table, priority))
+    return;
+  runSystemTool({"nft", "delete", "table", family, table});
 }
 
 }  // namespace
 
 void installFirewallRules(const FirewallSettings& settings) {
-  installQueueRules("iptables-restore", settings.workerCount);
-  if (settings.ipv6ListenerPort) installQueueRules("ip6tables-restore", settings.workerCount);
+  const std::optional<ShownBPFProgram> filter =
+      settings.normalRouteFilter >= 0 ? ShownBPFProgram::show(settings.normalRouteFilter, "normal-routes")
+                                      : std::nullopt;
+  installQueueRules("iptables-restore", settings.workerCount, filter);
+  if (settings.ipv6ListenerPort) installQueueRules("ip6tables-restore", settings.workerCount, filter);
   runSystemTool({"nft", "-f", "-"}, tableText(settings));
 }
 
 void removeFirewallRules() {
   attempt([] { runSystemTool({"nft", "delete", "table", "inet", "tavorovpn"}); });
   for (const char* tool : {"iptables-restore", "ip6tables-restore"}) {
-    attempt([&] { restoreQueueRules(tool, queueRulesReference); });
-    attempt([&] { restoreQueueRules(tool, queueRulesChain); });
+    for (const std::string_view removal : removals) attempt([&] { restoreRules(tool, removal); });
   }
-  attempt([] { removeSecurityTableIfEmpty("ip"); });
-  attempt([] { removeSecurityTableIfEmpty("ip6"); });
+  for (const char* family : {"ip", "ip6"}) {
+    attempt([&] { removeTableIfEmpty(family, "security", "150"); });
+    attempt([&] { removeTableIfEmpty(family, "raw", "raw"); });
+  }
 }
 
 }  // namespace tavoro::platform

@@ -15,6 +15,8 @@ struct FirewallSettings {
   unsigned workerCount = 1;  ///< Each has a queue for each protocol.
   std::uint16_t ipv4ListenerPort = 0;
   std::optional<std::uint16_t> ipv6ListenerPort;  ///< Nothing where IPv6 is switched off.
+  /// A BPF program that picks out the datagrams that take their normal route past the queues; -1 for none.
+  int normalRouteFilter = -1;
 };
 
 /// Throws, and may then have installed a part.

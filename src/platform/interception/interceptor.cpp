@@ -57,8 +57,10 @@ Task<void> Interceptor::start(std::vector<TransportProtocol> protocols, FlowOffe
   co_await removeRules();
 
   const std::vector<std::uint16_t> ports = workers_.front().tcp->ports();
-  FirewallSettings firewall{
-      .protocols = std::move(protocols), .workerCount = workerCount, .ipv4ListenerPort = ports.front()};
+  FirewallSettings firewall{.protocols = std::move(protocols),
+                            .workerCount = workerCount,
+                            .ipv4ListenerPort = ports.front(),
+                            .normalRouteFilter = owners->normalRouteFilter()};
   if (families.back() == AF_INET6) firewall.ipv6ListenerPort = ports.back();
   std::optional<Error> problem;
   try {

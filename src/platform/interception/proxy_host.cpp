@@ -18,6 +18,7 @@
 #include "platform/dependencies/dependencies.h"
 #include "platform/files/files.h"
 #include "platform/interception/interceptor.h"
+#include "platform/interception/shown_bpf_program.h"
 #include "platform/runtime/async_stream.h"
 #include "platform/runtime/event_loop.h"
 #include "platform/runtime/main_queue.h"
@@ -113,6 +114,7 @@ void startSystemExtensionMode(std::optional<unsigned> workers) {
   if (!hasCapability(CAP_NET_ADMIN) || !hasCapability(CAP_NET_RAW) || !canLoadHooks) {
     throw Error(posixErrorDomain, EPERM, "Missing privileges: it must run as root");
   }
+  mountOwnBPFFileSystem();
   dependency<SystemLogKey>()->holdStandardError(true);
   std::signal(SIGPIPE, SIG_IGN);
   if (rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0) {

@@ -1,7 +1,8 @@
 // Notes which program owns each outbound socket, at the moment when the program uses it: by the time that the
 // first packet is judged, it may have exited. The hooks only watch; they allow every call.
 //
-// Also chooses, among the workers' transparent listeners, the one that takes a diverted connection.
+// Also chooses, among the workers' transparent listeners, the one that takes a diverted connection, and picks
+// out the datagrams that the process has let take their normal route.
 
 #include "platform/interception/socket_hooks.h"
 
@@ -19,6 +20,8 @@ enum {
   familyIPv4 = 2,
   protocolTCP = 6,
   protocolUDP = 17,
+  ipv4DestinationOffset = 16,
+  ipv6DestinationOffset = 24,
   deepestPath = 32,
   deepestPidNamespace = 8,
   ipv6HeaderSize = 40
@@ -94,6 +97,9 @@ MAP(tcpOwners, BPF_MAP_TYPE_LRU_HASH, struct HookTuple, struct HookOwner, 16384,
 /// By socket cookie. The process deletes an entry once it has dealt with the closed socket's last datagram.
 MAP(udpOwners, BPF_MAP_TYPE_HASH, __u64, struct HookOwner, 65536, BPF_F_NO_PREALLOC);
 MAP(lostEvents, BPF_MAP_TYPE_ARRAY, __u32, __u64, 1, 0);
+/// By socket and destination, and so never inherited by a later socket on the same port. The process writes
+/// them, and deletes them when the socket's flow ends; those of closed sockets age out.
+MAP(normalRoutes, BPF_MAP_TYPE_LRU_HASH, struct HookDestination, __u8, 65536, 0);
 /// The worker of each source port, as the process has written it.
 MAP(workerOfPort, BPF_MAP_TYPE_ARRAY, __u32, __u32, 65536, 0);
 
@@ -254,4 +260,34 @@ int chooseListener(struct __sk_buff* packet) {
   const __u32 key = bpf_ntohs(port);
   const __u32* worker = bpf_map_lookup_elem(&workerOfPort, &key);
   return worker ? *worker : any;
+}
+
+/// For the firewall's match: whether an outbound datagram is one that the process has let take its normal
+/// route.
+SEC("socket")
+int takesNormalRoute(struct __sk_buff* packet) {
+  struct HookDestination destination;
+  __builtin_memset(&destination, 0, sizeof destination);
+  destination.cookie = bpf_get_socket_cookie(packet);
+  __u8 first = 0;
+  if (destination.cookie == 0 || bpf_skb_load_bytes_relative(packet, 0, &first, 1, BPF_HDR_START_NET) != 0)
+    return 0;
+  __u32 transport = ipv6HeaderSize;
+  if (first >> 4 == 4) {
+    transport = (first & 0xf) * 4;
+    if (bpf_skb_load_bytes_relative(packet, ipv4DestinationOffset, destination.address, 4,
+                                    BPF_HDR_START_NET) != 0)
+      return 0;
+  } else {
+    __u8 next = 0;
+    // A datagram behind extension headers is left to the queue.
+    if (bpf_skb_load_bytes_relative(packet, 6, &next, 1, BPF_HDR_START_NET) != 0 || next != protocolUDP ||
+        bpf_skb_load_bytes_relative(packet, ipv6DestinationOffset, destination.address, 16,
+                                    BPF_HDR_START_NET) != 0)
+      return 0;
+  }
+  __u16 port = 0;
+  if (bpf_skb_load_bytes_relative(packet, transport + 2, &port, 2, BPF_HDR_START_NET) != 0) return 0;
+  destination.port = bpf_ntohs(port);
+  return bpf_map_lookup_elem(&normalRoutes, &destination) != 0;
 }

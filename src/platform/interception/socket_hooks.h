@@ -30,6 +30,15 @@ struct HookTuple {
   __u16 destinationPort;
 };
 
+/// Where a UDP socket's datagrams take their normal route, past the queue. An IPv4 address fills the first
+/// word; the port is in host order.
+struct HookDestination {
+  __u64 cookie;
+  __u32 address[4];
+  __u16 port;
+  __u16 unused;
+};
+
 /// A UDP socket has begun to send from a port, or has been closed.
 struct HookEvent {
   __u64 cookie;

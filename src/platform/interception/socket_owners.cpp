@@ -89,6 +89,7 @@ SocketOwners::SocketOwners() : hooks_(nullptr, bpf_object__close), ring_(nullptr
   checkSystemCall(bpf_object__load(hooks_.get()), unsupported);
   tcpOwners_ = mapNamed("tcpOwners");
   udpOwners_ = mapNamed("udpOwners");
+  normalRoutes_ = mapNamed("normalRoutes");
 
   const auto collect = [](void* self, void* event, std::size_t /*size*/) {
     static_cast<SocketOwners*>(self)->events_.push_back(*static_cast<const HookEvent*>(event));
@@ -100,10 +101,7 @@ SocketOwners::SocketOwners() : hooks_(nullptr, bpf_object__close), ring_(nullptr
   const FileDescriptor group = rootControlGroup();
   bpf_program* hook = nullptr;
   bpf_object__for_each_program(hook, hooks_.get()) {
-    if (bpf_program__type(hook) == BPF_PROG_TYPE_SOCKET_FILTER) {
-      listenerChoice_ = hook;
-      continue;
-    }
+    if (bpf_program__type(hook) == BPF_PROG_TYPE_SOCKET_FILTER) continue;
     const int link =
         bpf_link_create(bpf_program__fd(hook), group.get(), bpf_program__expected_attach_type(hook), nullptr);
     attachments_.emplace_back(checkSystemCall(link, "Attaching the socket hooks"));
@@ -114,6 +112,10 @@ SocketOwners::~SocketOwners() = default;
 
 int SocketOwners::mapNamed(const char* name) const {
   return bpf_object__find_map_fd_by_name(hooks_.get(), name);
+}
+
+int SocketOwners::programNamed(const char* name) const {
+  return bpf_program__fd(bpf_object__find_program_by_name(hooks_.get(), name));
 }
 
 std::optional<SocketOwner> SocketOwners::tcpOwner(const FlowTuple& tuple) const {
@@ -152,7 +154,23 @@ int SocketOwners::listenerChoice(unsigned workerCount) {
   checkSystemCall(
       bpf_map_update_batch(mapNamed("workerOfPort"), ports.data(), workers.data(), &count, nullptr),
       "Choosing the listeners");
-  return bpf_program__fd(listenerChoice_);
+  return programNamed("chooseListener");
+}
+
+int SocketOwners::normalRouteFilter() const {
+  return programNamed("takesNormalRoute");
+}
+
+void SocketOwners::letTakeNormalRoute(std::uint64_t cookie, const NWEndpoint& destination, bool isLet) {
+  HookDestination key{.cookie = cookie, .port = destination.port};
+  copyAddress(destination, key.address);
+  const std::uint8_t let = 1;
+  // A full map forgets its least used entry, whose datagrams then come by the queue again.
+  if (isLet) {
+    bpf_map_update_elem(normalRoutes_, &key, &let, BPF_ANY);
+  } else {
+    bpf_map_delete_elem(normalRoutes_, &key);
+  }
 }
 
 bool SocketOwners::haveLostEvents() {

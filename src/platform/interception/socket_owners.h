@@ -13,7 +13,6 @@
 #include "platform/system/file_descriptor.h"
 
 struct bpf_object;
-struct bpf_program;
 struct ring_buffer;
 
 namespace tavoro::platform {
@@ -50,8 +49,14 @@ class SocketOwners {
   /// worker that the firewall chose for its port, among `workerCount` listeners. Throws.
   int listenerChoice(unsigned workerCount);
 
+  /// A program for the firewall's BPF match, which picks out the datagrams of a socket to a destination that
+  /// it has been let take its normal route.
+  int normalRouteFilter() const;
+  void letTakeNormalRoute(std::uint64_t cookie, const NWEndpoint& destination, bool isLet);
+
  private:
   int mapNamed(const char* name) const;
+  int programNamed(const char* name) const;
 
   std::unique_ptr<bpf_object, void (*)(bpf_object*)> hooks_;
   std::vector<FileDescriptor> attachments_;
@@ -59,7 +64,7 @@ class SocketOwners {
   std::vector<HookEvent> events_;
   int tcpOwners_ = -1;
   int udpOwners_ = -1;
-  bpf_program* listenerChoice_ = nullptr;
+  int normalRoutes_ = -1;
   std::uint64_t lostEvents_ = 0;
 };
 

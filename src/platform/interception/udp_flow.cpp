@@ -11,8 +11,11 @@ constexpr std::size_t mostSources = 16384;
 }  // namespace
 
 UDPFlow::UDPFlow(NEFlowMetaData metaData, const NWEndpoint& local,
-                 std::shared_ptr<const AnswerSocket> answers)
-    : metaData_(std::move(metaData)), local_(local), answers_(std::move(answers)) {}
+                 std::shared_ptr<const AnswerSocket> answers, NormalRoutes normalRoutes)
+    : metaData_(std::move(metaData)),
+      local_(local),
+      answers_(std::move(answers)),
+      normalRoutes_(std::move(normalRoutes)) {}
 
 bool UDPFlow::deliver(const Packet& packet) {
   const std::lock_guard lock(mutex_);
@@ -34,6 +37,27 @@ void UDPFlow::finish() {
   const std::lock_guard lock(mutex_);
   isFinished_ = true;
   changed_.set();
+}
+
+void UDPFlow::leaveToNormalRoute(std::function<bool(const NWEndpoint&)> takesNormalRoute) {
+  const std::lock_guard lock(mutex_);
+  if (!isReadClosed_ && !isWriteClosed_) takesNormalRoute_ = std::move(takesNormalRoute);
+}
+
+bool UDPFlow::takesNormalRoute(const NWEndpoint& destination) {
+  const std::lock_guard lock(mutex_);
+  if (!takesNormalRoute_ || !takesNormalRoute_(destination)) return false;
+  // Beyond that many, the rest go one by one.
+  if (normalRoutes_ && normalRouted_.size() < mostSources && normalRouted_.insert(destination).second)
+    normalRoutes_(destination, true);
+  return true;
+}
+
+/// Once the flow is closed, its handler's choice no longer holds: the next datagram begins a new flow.
+void UDPFlow::stopNormalRoutes() {
+  for (const NWEndpoint& destination : normalRouted_) normalRoutes_(destination, false);
+  normalRouted_.clear();
+  takesNormalRoute_ = nullptr;
 }
 
 Task<Result<>> UDPFlow::open(std::optional<NWEndpoint> /*localFlowEndpoint*/) {
@@ -81,6 +105,7 @@ Task<Result<>> UDPFlow::writeDatagrams(std::vector<Datagram> datagrams) {
 void UDPFlow::closeRead(std::optional<Error> /*error*/) {
   const std::lock_guard lock(mutex_);
   isReadClosed_ = true;
+  stopNormalRoutes();
   unread_.clear();
   changed_.set();
 }
@@ -88,6 +113,7 @@ void UDPFlow::closeRead(std::optional<Error> /*error*/) {
 void UDPFlow::closeWrite(std::optional<Error> /*error*/) {
   const std::lock_guard lock(mutex_);
   isWriteClosed_ = true;
+  stopNormalRoutes();
 }
 
 }  // namespace tavoro::platform

@@ -132,6 +132,8 @@ std::optional<Mark> UDPInterceptor::judge(const Packet& packet) {
   Socket* sender = senderOf(packet.tuple);
   if (sender == nullptr) return std::nullopt;
   Socket& socket = *sender;
+  const NWEndpoint& destination = packet.tuple.destination;
+  if (socket.fate == claimed && socket.flow->takesNormalRoute(destination)) return Mark::none;
   if (socket.fate == claimed && socket.flow->deliver(packet)) return std::nullopt;
 
   // Otherwise a busy socket, which is sure to send during the start, would escape for the rest of its life.
@@ -139,12 +141,15 @@ std::optional<Mark> UDPInterceptor::judge(const Packet& packet) {
 
   // A socket that goes on sending after its flow was closed begins a new one.
   if (socket.fate == undecided || socket.fate == claimed) {
-    socket.flow =
-        std::make_shared<UDPFlow>(NEFlowMetaData{socket.owner.executable}, packet.tuple.source, answers_);
-    socket.flow->deliver(packet);
+    socket.flow = std::make_shared<UDPFlow>(NEFlowMetaData{socket.owner.executable}, packet.tuple.source,
+                                            answers_, normalRoutesOf(socket));
     const Socket::Fate otherwise = offer_.hasProviderStarted() ? declined : declinedDuringStart;
     socket.fate = offer_.isClaimed(socket.flow) ? claimed : otherwise;
-    if (socket.fate == claimed) return std::nullopt;
+    if (socket.fate == claimed) {
+      if (socket.flow->takesNormalRoute(destination)) return Mark::none;
+      socket.flow->deliver(packet);
+      return std::nullopt;
+    }
     socket.flow.reset();
   }
   return socket.fate == exempt ? Mark::exempt : Mark::none;
@@ -191,7 +196,8 @@ UDPInterceptor::Socket& UDPInterceptor::identifySender(const FlowTuple& tuple) {
 
   const auto& [cookie, owner] = candidates.front();
   const bool isExempt = !sockets_.contains(cookie) && (owner.isKernel || isTunnel(owner.pid));
-  const auto [entry, isNew] = sockets_.try_emplace(cookie, Socket{.owner = owner, .port = port});
+  const auto [entry, isNew] = sockets_.try_emplace(
+      cookie, Socket{.owner = owner, .port = port, .cookie = (cookie & unknownSocket) != 0 ? 0 : cookie});
   Socket& socket = entry->second;
   if (socket.port != port) senders_.erase(std::exchange(socket.port, port));
   if (isNew && owner.isBoundToDevice) socket.fate = Socket::Fate::declined;
@@ -202,6 +208,13 @@ UDPInterceptor::Socket& UDPInterceptor::identifySender(const FlowTuple& tuple) {
   if (socket.fate == Socket::Fate::exempt || std::ranges::all_of(candidates, isSameProgram)) return socket;
   if (!socket.doubtful) socket.doubtful = std::make_unique<Socket>();
   return *socket.doubtful;
+}
+
+UDPFlow::NormalRoutes UDPInterceptor::normalRoutesOf(const Socket& socket) const {
+  if (socket.cookie == 0) return {};
+  return [owners = owners_, cookie = socket.cookie](const NWEndpoint& destination, bool isLet) {
+    owners->letTakeNormalRoute(cookie, destination, isLet);
+  };
 }
 
 // The hooks have not seen a socket that was connected before they were attached, nor one of the kernel's.

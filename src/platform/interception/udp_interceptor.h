@@ -43,6 +43,8 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
     std::shared_ptr<UDPFlow> flow;
     /// The only port under which `senders_` points to it. A socket that disconnects gets another.
     std::uint16_t port = 0;
+    /// 0 for one that isn't known for sure.
+    Cookie cookie = 0;
     /// Carries, under no program's name, what either this socket or another program's may have sent.
     std::unique_ptr<Socket> doubtful;
   };
@@ -66,6 +68,7 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
   /// Null when that can't be found out just now, for want of descriptors.
   Socket* senderOf(const FlowTuple& tuple);
   Socket& identifySender(const FlowTuple& tuple);
+  UDPFlow::NormalRoutes normalRoutesOf(const Socket& socket) const;
   SocketOwner searchForOwner(const UDPSocketTable::Socket& socket);
   bool isTunnel(pid_t pid);
 

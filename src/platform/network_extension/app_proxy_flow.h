@@ -81,6 +81,12 @@ class NEAppProxyUDPFlow : public NEAppProxyFlow {
 
   /// Delivers datagrams to the application. Several writes may be pending.
   virtual Task<Result<>> writeDatagrams(std::vector<Datagram> datagrams) = 0;
+
+  /// For a handler that would itself send some destinations' datagrams by their normal route: lets the
+  /// application's own datagrams to those that `takesNormalRoute` picks go so as they are, until the flow is
+  /// closed, past the flow and its reads, as do their answers. Safe from any thread; the rule may be called
+  /// on any, and reads nothing that changes. Where that can't be had, they are read like any other.
+  virtual void leaveToNormalRoute(std::function<bool(const NWEndpoint&)> /*takesNormalRoute*/) {}
 };
 
 }  // namespace tavoro::platform
