@@ -23,7 +23,7 @@ namespace {
 // address.
 //
 // The first rules of `obey` and `contain` let by, at the least cost, the packets that they have nothing to do
-// with: most of them.
+// with: those of unclaimed connections, ours among them, and most datagrams.
 //
 // `contain` holds in what is meant for loopback but has been routed elsewhere: past a rule that is not yet
 // first again, or to an application whose address the machine has lost.
@@ -52,8 +52,7 @@ table inet tavorovpn {{
   }}
   chain obey {{
     type route hook output priority 151
-    meta mark 0 ct mark != {claimed} return
-    meta mark {normalRoute} return
+    meta mark {{ 0, {relay}, {bound}, {normalRoute} }} ct mark != {claimed} return
     meta mark and {judgeMask} == {judge} meta mark set 0
     meta mark {exempt} ct mark set {exempt} meta mark set 0
     meta mark {claimed} ct mark set {claimed} return
@@ -62,7 +61,7 @@ table inet tavorovpn {{
   }}
   chain contain {{
     type filter hook postrouting priority mangle
-    meta mark {{ 0, {normalRoute} }} ct mark != {claimed} return
+    meta mark {{ 0, {relay}, {bound}, {normalRoute} }} ct mark != {claimed} return
     oif lo return
     meta mark {{ {claimed}, {answer} }} drop
     ct mark {claimed} drop
@@ -146,7 +145,8 @@ std::string tableText(const FirewallSettings& settings) {
       arg("workers", settings.workerCount), arg("seed", portHashSeed),
       arg("claimed", to_underlying(Mark::claimed)), arg("refused", to_underlying(Mark::refused)),
       arg("exempt", to_underlying(Mark::exempt)), arg("answer", to_underlying(Mark::answer)),
-      arg("normalRoute", to_underlying(Mark::normalRoute)), arg("protocols", fmt::join(protocols, ", ")),
+      arg("normalRoute", to_underlying(Mark::normalRoute)), arg("relay", to_underlying(Mark::relay)),
+      arg("bound", to_underlying(Mark::bound)), arg("protocols", fmt::join(protocols, ", ")),
       arg("families", settings.ipv6ListenerPort ? "ipv4, ipv6" : "ipv4"),
       arg("port4", settings.ipv4ListenerPort),
       arg("port6", settings.ipv6ListenerPort.value_or(settings.ipv4ListenerPort)));
