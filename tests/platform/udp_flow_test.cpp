@@ -7,29 +7,41 @@ namespace {
 
 using testing::ElementsAre;
 using testing::Pair;
-using testing::UnorderedElementsAre;
+using Delivery = UDPFlow::Delivery;
 
 const NWEndpoint application = NWEndpoint::parse("192.0.2.2", 40000).value();
 const NWEndpoint first = NWEndpoint::parse("203.0.113.10", 443).value();
 const NWEndpoint second = NWEndpoint::parse("2001:db8::10", 443).value();
+const NWEndpoint third = NWEndpoint::parse("203.0.113.12", 443).value();
 const NWEndpoint relayed = NWEndpoint::parse("203.0.113.11", 443).value();
+
+Delivery deliverTo(UDPFlow& flow, const NWEndpoint& destination) {
+  return flow.deliver({.tuple = {application, destination}});
+}
 
 TEST(UDPFlow, LetsTheKernelSendToEachNormalRouteOnceAndStopsWhenClosed) {
   std::vector<std::pair<std::string, bool>> lets;
   UDPFlow flow({}, application, nullptr,
                [&](const NWEndpoint& to, bool isLet) { lets.emplace_back(to.description(), isLet); });
-  EXPECT_FALSE(flow.takesNormalRoute(first));
-  flow.leaveToNormalRoute([](const NWEndpoint& to) { return to != relayed; });
-  for (const NWEndpoint& to : {first, first, second}) EXPECT_TRUE(flow.takesNormalRoute(to));
-  EXPECT_FALSE(flow.takesNormalRoute(relayed));
-  EXPECT_THAT(lets, ElementsAre(Pair(first.description(), true), Pair(second.description(), true)));
+  EXPECT_EQ(deliverTo(flow, first), Delivery::kept);
+  std::vector<NWEndpoint> asked;
+  flow.leaveToNormalRoute([&](const NWEndpoint& to) {
+    asked.push_back(to);
+    return to != relayed;
+  });
+  // What was delivered before stays with the flow, as does what the rule keeps, which it is asked once.
+  for (const NWEndpoint& to : {first, relayed, relayed}) EXPECT_EQ(deliverTo(flow, to), Delivery::kept);
+  for (const NWEndpoint& to : {second, second, third})
+    EXPECT_EQ(deliverTo(flow, to), Delivery::takesNormalRoute);
+  EXPECT_THAT(asked, ElementsAre(relayed, second, third));
+  EXPECT_THAT(lets, ElementsAre(Pair(second.description(), true), Pair(third.description(), true)));
 
   lets.clear();
   flow.closeRead(std::nullopt);
-  EXPECT_THAT(lets,
-              UnorderedElementsAre(Pair(first.description(), false), Pair(second.description(), false)));
+  EXPECT_THAT(lets, testing::UnorderedElementsAre(Pair(second.description(), false),
+                                                  Pair(third.description(), false)));
   flow.leaveToNormalRoute([](const NWEndpoint&) { return true; });
-  EXPECT_FALSE(flow.takesNormalRoute(first));
+  EXPECT_EQ(deliverTo(flow, second), Delivery::closed);
   EXPECT_EQ(lets.size(), 2);
 }
 

@@ -17,15 +17,16 @@ UDPFlow::UDPFlow(NEFlowMetaData metaData, const NWEndpoint& local,
       answers_(std::move(answers)),
       normalRoutes_(std::move(normalRoutes)) {}
 
-bool UDPFlow::deliver(const Packet& packet) {
+UDPFlow::Delivery UDPFlow::deliver(const Packet& packet) {
   const std::lock_guard lock(mutex_);
-  if (isReadClosed_) return false;
-  if (unreadSize_ >= mostUnread) return true;
+  if (isReadClosed_) return Delivery::closed;
+  if (takesNormalRoute(packet.tuple.destination)) return Delivery::takesNormalRoute;
+  if (unreadSize_ >= mostUnread) return Delivery::kept;
   noteSource(packet.tuple);
   unread_.push_back({Data(packet.payload.begin(), packet.payload.end()), packet.tuple.destination});
   unreadSize_ += sizeof(Datagram) + packet.payload.size();
   changed_.set();
-  return true;
+  return Delivery::kept;
 }
 
 void UDPFlow::noteSource(const FlowTuple& tuple) {
@@ -44,12 +45,16 @@ void UDPFlow::leaveToNormalRoute(std::function<bool(const NWEndpoint&)> takesNor
   if (!isReadClosed_ && !isWriteClosed_) takesNormalRoute_ = std::move(takesNormalRoute);
 }
 
+// A destination that has been delivered to is one that the handler relays, and its rule is not asked again.
 bool UDPFlow::takesNormalRoute(const NWEndpoint& destination) {
-  const std::lock_guard lock(mutex_);
-  if (!takesNormalRoute_ || !takesNormalRoute_(destination)) return false;
+  if (!takesNormalRoute_ || sources_.contains(destination)) return false;
+  if (normalRouted_.contains(destination)) return true;
+  if (!takesNormalRoute_(destination)) return false;
   // Beyond that many, the rest go one by one.
-  if (normalRoutes_ && normalRouted_.size() < mostSources && normalRouted_.insert(destination).second)
+  if (normalRoutes_ && normalRouted_.size() < mostSources) {
+    normalRouted_.insert(destination);
     normalRoutes_(destination, true);
+  }
   return true;
 }
 

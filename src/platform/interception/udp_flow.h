@@ -23,16 +23,15 @@ class UDPFlow final : public NEAppProxyUDPFlow {
   UDPFlow(NEFlowMetaData metaData, const NWEndpoint& local, std::shared_ptr<const AnswerSocket> answers,
           NormalRoutes normalRoutes = {});
 
-  /// Keeps a datagram for the reader, or drops it when the reader is too far behind. False once the flow's
-  /// handler has closed it.
-  bool deliver(const Packet& packet);
+  enum class Delivery { kept, takesNormalRoute, closed };
+
+  /// Keeps a datagram for the reader, or drops it when the reader is too far behind. One to a destination
+  /// that the handler has left to the normal route is not kept, and the kernel is let send the socket's next
+  /// ones there so too.
+  Delivery deliver(const Packet& packet);
 
   /// The application has closed its socket.
   void finish();
-
-  /// Whether a datagram to the destination is to take its normal route rather than be delivered, as the
-  /// handler has chosen; if so, the kernel is let send the socket's next ones there so too.
-  bool takesNormalRoute(const NWEndpoint& destination);
 
   const NEFlowMetaData& metaData() const override { return metaData_; }
   std::optional<NWEndpoint> localFlowEndpoint() const override { return local_; }
@@ -47,6 +46,7 @@ class UDPFlow final : public NEAppProxyUDPFlow {
   std::optional<Result<std::vector<Datagram>>> takeUnread();
   std::optional<NWEndpoint> applicationFor(const NWEndpoint& sender);
   void noteSource(const FlowTuple& tuple);
+  bool takesNormalRoute(const NWEndpoint& destination);
   void stopNormalRoutes();
 
   const NEFlowMetaData metaData_;

@@ -132,9 +132,15 @@ std::optional<Mark> UDPInterceptor::judge(const Packet& packet) {
   Socket* sender = senderOf(packet.tuple);
   if (sender == nullptr) return std::nullopt;
   Socket& socket = *sender;
-  const NWEndpoint& destination = packet.tuple.destination;
-  if (socket.fate == claimed && socket.flow->takesNormalRoute(destination)) return Mark::none;
-  if (socket.fate == claimed && socket.flow->deliver(packet)) return std::nullopt;
+  using Delivery = UDPFlow::Delivery;
+  // What the flow takes is dropped here; what it leaves to the normal route goes on unmarked.
+  const auto markOf = [](Delivery delivery) {
+    return delivery == Delivery::takesNormalRoute ? std::optional(Mark::none) : std::nullopt;
+  };
+  if (socket.fate == claimed) {
+    if (const Delivery delivery = socket.flow->deliver(packet); delivery != Delivery::closed)
+      return markOf(delivery);
+  }
 
   // Otherwise a busy socket, which is sure to send during the start, would escape for the rest of its life.
   if (socket.fate == declinedDuringStart && offer_.hasProviderStarted()) socket.fate = undecided;
@@ -145,11 +151,7 @@ std::optional<Mark> UDPInterceptor::judge(const Packet& packet) {
                                             answers_, normalRoutesOf(socket));
     const Socket::Fate otherwise = offer_.hasProviderStarted() ? declined : declinedDuringStart;
     socket.fate = offer_.isClaimed(socket.flow) ? claimed : otherwise;
-    if (socket.fate == claimed) {
-      if (socket.flow->takesNormalRoute(destination)) return Mark::none;
-      socket.flow->deliver(packet);
-      return std::nullopt;
-    }
+    if (socket.fate == claimed) return markOf(socket.flow->deliver(packet));
     socket.flow.reset();
   }
   return socket.fate == exempt ? Mark::exempt : Mark::none;
