@@ -99,39 +99,19 @@ table inet tavorovpn {{
 //
 // The BPF match marks, before anything else, the datagrams that the process has let take their normal route,
 // so that every later chain lets them by at its first rule. Their route was found before it, with no mark.
-constexpr std::string_view normalRouteRules = R"(*raw
-:tavorovpn - [0:0]
--I OUTPUT -p udp -j tavorovpn
--A tavorovpn -m bpf --object-pinned {filter} -j MARK --set-mark {normalRoute}
-COMMIT
-)";
-constexpr std::string_view queueRules = R"(*security
-:tavorovpn - [0:0]
--I OUTPUT -m mark --mark {judge}/{judgeMask} -j tavorovpn
-{queues}COMMIT
-)";
+struct IptablesChain {
+  std::string_view table;
+  std::string_view entry;     ///< What leads a packet of OUTPUT to the chain.
+  std::string_view priority;  ///< Of the table's OUTPUT chain, as nftables lists it.
+};
+constexpr IptablesChain queueChain{"security", "-m mark --mark {judge}/{judgeMask}", "150"};
+constexpr IptablesChain normalRouteChain{"raw", "-p udp", "raw"};
+constexpr IptablesChain iptablesChains[] = {queueChain, normalRouteChain};
+
 constexpr std::string_view workerQueueRules =
     "-A tavorovpn -p tcp -m mark --mark {judge} -j NFQUEUE --queue-num {tcp} --queue-bypass\n"
     "-A tavorovpn -p udp -m mark --mark {judge} -j NFQUEUE --queue-num {udp} --queue-bypass\n";
-/// Each table's reference to its chain, and then the chain.
-constexpr std::string_view removals[] = {R"(*security
--D OUTPUT -m mark --mark {judge}/{judgeMask} -j tavorovpn
-COMMIT
-)",
-                                         R"(*security
--F tavorovpn
--X tavorovpn
-COMMIT
-)",
-                                         R"(*raw
--D OUTPUT -p udp -j tavorovpn
-COMMIT
-)",
-                                         R"(*raw
--F tavorovpn
--X tavorovpn
-COMMIT
-)"};
+constexpr std::string_view normalRouteRule = "-A tavorovpn -m bpf --object-pinned {} -j MARK --set-mark {}\n";
 
 std::string tableText(const FirewallSettings& settings) {
   std::vector<std::string_view> protocols;
@@ -152,13 +132,19 @@ std::string tableText(const FirewallSettings& settings) {
       arg("port6", settings.ipv6ListenerPort.value_or(settings.ipv4ListenerPort)));
 }
 
-void restoreRules(const char* tool, std::string_view rules, std::string_view queues = {},
-                  std::string_view filter = {}) {
+void restore(const char* tool, const IptablesChain& chain, std::string_view commands) {
+  runSystemTool({tool, "--noflush", "--wait"}, fmt::format("*{}\n{}COMMIT\n", chain.table, commands));
+}
+
+std::string entryOf(const IptablesChain& chain) {
   using fmt::arg;
-  runSystemTool({tool, "--noflush", "--wait"},
-                fmt::format(fmt::runtime(rules), arg("judge", std::to_underlying(Mark::judge)),
-                            arg("judgeMask", judgeMask), arg("queues", queues), arg("filter", filter),
-                            arg("normalRoute", std::to_underlying(Mark::normalRoute))));
+  return fmt::format(fmt::runtime(chain.entry), arg("judge", std::to_underlying(Mark::judge)),
+                     arg("judgeMask", judgeMask));
+}
+
+void installChain(const char* tool, const IptablesChain& chain, std::string_view rules) {
+  restore(tool, chain,
+          fmt::format(":tavorovpn - [0:0]\n-I OUTPUT {} -j tavorovpn\n{}", entryOf(chain), rules));
 }
 
 void installQueueRules(const char* tool, unsigned workerCount, const std::optional<ShownBPFProgram>& filter) {
@@ -169,11 +155,12 @@ void installQueueRules(const char* tool, unsigned workerCount, const std::option
                    arg("judge", std::to_underlying(Mark::judge) + worker), arg("tcp", firstTCPQueue + worker),
                    arg("udp", firstUDPQueue + worker));
   }
-  restoreRules(tool, queueRules, queues);
+  installChain(tool, queueChain, queues);
   // Without the BPF match, every datagram that takes its normal route is let go from the queue.
   if (!filter) return;
   try {
-    restoreRules(tool, normalRouteRules, {}, filter->path());
+    installChain(tool, normalRouteChain,
+                 fmt::format(normalRouteRule, filter->path(), std::to_underlying(Mark::normalRoute)));
   } catch (const Error&) {  // NOLINT(bugprone-empty-catch)
   }
 }
@@ -188,14 +175,16 @@ void attempt(Removal remove) {
 }
 
 /// iptables makes the table for the first rule, and leaves it behind after the last.
-void removeTableIfEmpty(const std::string& family, const std::string& table, const std::string& priority) {
+void removeTableIfEmpty(const std::string& family, const IptablesChain& chain) {
+  const std::string table(chain.table);
   constexpr std::string_view empty = R"(table {} {} {{
 	chain OUTPUT {{
 		type filter hook output priority {}; policy accept;
 	}}
 }}
 )";
-  if (runSystemTool({"nft", "list", "table", family, table}) != fmt::format(empty, family, table, priority))
+  if (runSystemTool({"nft", "list", "table", family, table}) !=
+      fmt::format(empty, family, table, chain.priority))
     return;
   runSystemTool({"nft", "delete", "table", family, table});
 }
@@ -213,12 +202,12 @@ void installFirewallRules(const FirewallSettings& settings) {
 
 void removeFirewallRules() {
   attempt([] { runSystemTool({"nft", "delete", "table", "inet", "tavorovpn"}); });
-  for (const char* tool : {"iptables-restore", "ip6tables-restore"}) {
-    for (const std::string_view removal : removals) attempt([&] { restoreRules(tool, removal); });
-  }
-  for (const char* family : {"ip", "ip6"}) {
-    attempt([&] { removeTableIfEmpty(family, "security", "150"); });
-    attempt([&] { removeTableIfEmpty(family, "raw", "raw"); });
+  for (const IptablesChain& chain : iptablesChains) {
+    for (const char* tool : {"iptables-restore", "ip6tables-restore"}) {
+      attempt([&] { restore(tool, chain, fmt::format("-D OUTPUT {} -j tavorovpn\n", entryOf(chain))); });
+      attempt([&] { restore(tool, chain, "-F tavorovpn\n-X tavorovpn\n"); });
+    }
+    for (const char* family : {"ip", "ip6"}) attempt([&] { removeTableIfEmpty(family, chain); });
   }
 }
 
