@@ -32,7 +32,7 @@ void mountOwnBPFFileSystem() {
 
 std::optional<ShownBPFProgram> ShownBPFProgram::show(int program, const std::string& name) {
   if (!isBPFFileSystem(folder)) return std::nullopt;
-  // In the machine's file system, another instance's may lie beside it.
+  // A pin that an earlier process with the same id left behind, when it crashed here, serves nobody.
   std::string path = std::string(folder) + "/tavorovpn-" + std::to_string(::getpid()) + "-" + name;
   ::unlink(path.c_str());
   checkSystemCall(bpf_obj_pin(program, path.c_str()), "Showing a BPF program to the firewall");
