@@ -2,6 +2,7 @@
 #include <cctype>
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -118,16 +119,34 @@ class Stopped {
   const pid_t process_;
 };
 
+/// How many packets have ever entered the verdict queues.
+std::uint64_t packetsEverQueued() {
+  std::uint64_t count = 0;
+  std::istringstream queues(contentOf("/proc/net/netfilter/nfnetlink_queue"));
+  for (std::string line; std::getline(queues, line);) {
+    std::istringstream fields(line);
+    std::uint64_t field = 0;
+    for (int i = 0; i < 8; ++i) fields >> field;
+    count += field;  // The id of the queue's latest packet.
+  }
+  return count;
+}
+
 LAB_TEST(Routing, OneUDPSocketIsOneFlowWithARouteForEachDestination) {
   lab("tunnel-up full");
   Extension extension({"exclusion", {}, {otherServer4}});
   const Socket unlisted = Socket::server(SOCK_DGRAM, server4);
   const Socket listed = Socket::server(SOCK_DGRAM, otherServer4);
   Socket application(SOCK_DGRAM, listed.local());
-  for (int round = 0; round < 2; ++round) {
+  EXPECT_EQ(routeOfDatagram(application, unlisted), "wg0");
+  EXPECT_EQ(routeOfDatagram(application, listed), "eth0");
+  // After the first, the datagrams to either go past the queue: to their normal route, or to the relay.
+  const std::uint64_t queued = packetsEverQueued();
+  for (int round = 0; round < 3; ++round) {
     EXPECT_EQ(routeOfDatagram(application, unlisted), "wg0");
     EXPECT_EQ(routeOfDatagram(application, listed), "eth0");
   }
+  EXPECT_EQ(packetsEverQueued(), queued);
   // What takes its normal route leaves from the application's own socket, without waiting for the
   // extension; only the other is relayed.
   {

@@ -19,10 +19,16 @@ Delivery deliverTo(UDPFlow& flow, const NWEndpoint& destination) {
   return flow.deliver({.tuple = {application, destination}});
 }
 
-TEST(UDPFlow, LetsTheKernelSendToEachNormalRouteOnceAndStopsWhenClosed) {
-  std::vector<std::pair<std::string, bool>> lets;
-  UDPFlow flow({}, application, nullptr,
-               [&](const NWEndpoint& to, bool isLet) { lets.emplace_back(to.description(), isLet); });
+std::string routeName(std::optional<DatagramRoute> route) {
+  if (!route) return "queue";
+  return *route == DatagramRoute::normalRoute ? "normal route" : "worker";
+}
+
+TEST(UDPFlow, RoutesEachDestinationPastTheQueueOnceAndStopsWhenClosed) {
+  std::vector<std::pair<std::string, std::string>> routes;
+  UDPFlow flow({}, application, nullptr, [&](const NWEndpoint& to, std::optional<DatagramRoute> route) {
+    routes.emplace_back(to.description(), routeName(route));
+  });
   EXPECT_EQ(deliverTo(flow, first), Delivery::kept);
   std::vector<NWEndpoint> asked;
   flow.leaveToNormalRoute([&](const NWEndpoint& to) {
@@ -34,15 +40,18 @@ TEST(UDPFlow, LetsTheKernelSendToEachNormalRouteOnceAndStopsWhenClosed) {
   for (const NWEndpoint& to : {second, second, third})
     EXPECT_EQ(deliverTo(flow, to), Delivery::takesNormalRoute);
   EXPECT_THAT(asked, ElementsAre(relayed, second, third));
-  EXPECT_THAT(lets, ElementsAre(Pair(second.description(), true), Pair(third.description(), true)));
+  EXPECT_THAT(routes, ElementsAre(Pair(first.description(), "worker"), Pair(relayed.description(), "worker"),
+                                  Pair(second.description(), "normal route"),
+                                  Pair(third.description(), "normal route")));
 
-  lets.clear();
+  routes.clear();
   flow.closeRead(std::nullopt);
-  EXPECT_THAT(lets, testing::UnorderedElementsAre(Pair(second.description(), false),
-                                                  Pair(third.description(), false)));
+  EXPECT_THAT(routes, testing::UnorderedElementsAre(
+                          Pair(first.description(), "queue"), Pair(relayed.description(), "queue"),
+                          Pair(second.description(), "queue"), Pair(third.description(), "queue")));
   flow.leaveToNormalRoute([](const NWEndpoint&) { return true; });
   EXPECT_EQ(deliverTo(flow, second), Delivery::closed);
-  EXPECT_EQ(lets.size(), 2);
+  EXPECT_EQ(routes.size(), 4);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -25,6 +28,9 @@ namespace {
 // The first rules of `obey` and `contain` let by, at the least cost, the packets that they have nothing to do
 // with: those of unclaimed connections, ours among them, and most datagrams.
 //
+// A datagram that goes to its worker's socket is routed to loopback like a claimed connection, and there
+// given to the socket of the worker that the hash of `choose` picks.
+//
 // `contain` holds in what is meant for loopback but has been routed elsewhere: past a rule that is not yet
 // first again, or to an application whose address the machine has lost.
 constexpr std::string_view table = R"(
@@ -35,7 +41,7 @@ table inet tavorovpn {{
   }}
   chain choose {{
     type filter hook output priority 49
-    meta mark {normalRoute} return
+    meta mark {{ {normalRoute}, {toWorker} }} return
     tcp flags & (syn | ack) != syn return
     meta l4proto tcp ct direction original ct mark {claimed} ct mark set 0
     meta mark != 0 return
@@ -53,6 +59,7 @@ table inet tavorovpn {{
   chain obey {{
     type route hook output priority 151
     meta mark {{ 0, {relay}, {bound}, {normalRoute} }} ct mark != {claimed} return
+    meta mark {toWorker} meta mark set {claimed} return
     meta mark and {judgeMask} == {judge} meta mark set 0
     meta mark {exempt} ct mark set {exempt} meta mark set 0
     meta mark {claimed} ct mark set {claimed} return
@@ -89,31 +96,62 @@ table inet tavorovpn {{
     meta l4proto tcp tproxy ip to 127.0.0.1:{port4} accept
     meta l4proto tcp tproxy ip6 to [::1]:{port6} accept
     meta l4proto tcp reject with tcp reset
+    meta l4proto udp jhash th sport mod {workers} seed {seed} vmap {{ {workerChains} }}
   }}
-}}
+{divertedChains}}}
 )";
+
+constexpr std::string_view divertedChain = R"(  chain diverted_{worker} {{
+{sockets}    drop
+  }}
+)";
+constexpr std::string_view divertedSocket =
+    "    meta l4proto udp tproxy {family} to {address}:{port} accept\n";
 
 // nftables' own queue statement is missing from some kernels, and it has no BPF match. iptables' rules have
 // chains of their own, so that they can be removed whatever the number of workers or the program that made
 // them.
 //
 // The BPF match marks, before anything else, the datagrams that the process has let take their normal route,
-// so that every later chain lets them by at its first rule. Their route was found before it, with no mark.
+// so that every later chain lets them by at its first rule; their route was found before it, with no mark.
+// It also marks those that go to their worker's socket, which `obey` routes again.
 struct IptablesChain {
   std::string_view table;
   std::string_view entry;     ///< What leads a packet of OUTPUT to the chain.
   std::string_view priority;  ///< Of the table's OUTPUT chain, as nftables lists it.
 };
 constexpr IptablesChain queueChain{"security", "-m mark --mark {judge}/{judgeMask}", "150"};
-constexpr IptablesChain normalRouteChain{"raw", "-p udp", "raw"};
-constexpr IptablesChain iptablesChains[] = {queueChain, normalRouteChain};
+constexpr IptablesChain routeChain{"raw", "-p udp", "raw"};
+constexpr IptablesChain iptablesChains[] = {queueChain, routeChain};
 
 constexpr std::string_view workerQueueRules =
     "-A tavorovpn -p tcp -m mark --mark {judge} -j NFQUEUE --queue-num {tcp} --queue-bypass\n"
     "-A tavorovpn -p udp -m mark --mark {judge} -j NFQUEUE --queue-num {udp} --queue-bypass\n";
-constexpr std::string_view normalRouteRule = "-A tavorovpn -m bpf --object-pinned {} -j MARK --set-mark {}\n";
+/// Once a rule has marked a datagram, the next ones pass it by, as they do our own.
+constexpr std::string_view routeRule =
+    "-A tavorovpn -m mark --mark 0 -m bpf --object-pinned {} -j MARK --set-mark {}\n";
+
+/// A chain for each worker that gives its datagrams to its sockets, and the map that leads to them.
+std::pair<std::string, std::string> divertedChains(const FirewallSettings& settings) {
+  std::vector<std::string> choices;
+  std::string chains;
+  for (std::size_t worker = 0; worker < settings.divertedPorts.size(); ++worker) {
+    std::string sockets;
+    const std::vector<std::uint16_t>& ports = settings.divertedPorts[worker];
+    for (std::size_t family = 0; family < ports.size(); ++family) {
+      using fmt::arg;
+      fmt::format_to(std::back_inserter(sockets), divertedSocket, arg("family", family == 0 ? "ip" : "ip6"),
+                     arg("address", family == 0 ? "127.0.0.1" : "[::1]"), arg("port", ports[family]));
+    }
+    fmt::format_to(std::back_inserter(chains), divertedChain, fmt::arg("worker", worker),
+                   fmt::arg("sockets", sockets));
+    choices.push_back(fmt::format("{0} : goto diverted_{0}", worker));
+  }
+  return {fmt::format("{}", fmt::join(choices, ", ")), chains};
+}
 
 std::string tableText(const FirewallSettings& settings) {
+  const auto [workerChains, chains] = divertedChains(settings);
   std::vector<std::string_view> protocols;
   std::ranges::transform(settings.protocols, std::back_inserter(protocols), [](TransportProtocol protocol) {
     return protocol == TransportProtocol::tcp ? "tcp" : "udp";
@@ -129,7 +167,9 @@ std::string tableText(const FirewallSettings& settings) {
       arg("bound", to_underlying(Mark::bound)), arg("protocols", fmt::join(protocols, ", ")),
       arg("families", settings.ipv6ListenerPort ? "ipv4, ipv6" : "ipv4"),
       arg("port4", settings.ipv4ListenerPort),
-      arg("port6", settings.ipv6ListenerPort.value_or(settings.ipv4ListenerPort)));
+      arg("port6", settings.ipv6ListenerPort.value_or(settings.ipv4ListenerPort)),
+      arg("toWorker", to_underlying(Mark::toWorker)), arg("workerChains", workerChains),
+      arg("divertedChains", chains));
 }
 
 void restore(const char* tool, const IptablesChain& chain, std::string_view commands) {
@@ -147,7 +187,10 @@ void installChain(const char* tool, const IptablesChain& chain, std::string_view
           fmt::format(":tavorovpn - [0:0]\n-I OUTPUT {} -j tavorovpn\n{}", entryOf(chain), rules));
 }
 
-void installQueueRules(const char* tool, unsigned workerCount, const std::optional<ShownBPFProgram>& filter) {
+/// Each filter's rule marks what its program picks out with its mark.
+using RouteFilters = std::vector<std::pair<ShownBPFProgram, Mark>>;
+
+void installQueueRules(const char* tool, unsigned workerCount, const RouteFilters& filters) {
   std::string queues;
   for (unsigned worker = 0; worker < workerCount; ++worker) {
     using fmt::arg;
@@ -156,11 +199,13 @@ void installQueueRules(const char* tool, unsigned workerCount, const std::option
                    arg("udp", firstUDPQueue + worker));
   }
   installChain(tool, queueChain, queues);
-  // Without the BPF match, every datagram that takes its normal route is let go from the queue.
-  if (!filter) return;
+  // Without the BPF match, every datagram comes by the queue.
+  if (filters.empty()) return;
+  std::string routes;
+  for (const auto& [program, mark] : filters)
+    fmt::format_to(std::back_inserter(routes), routeRule, program.path(), std::to_underlying(mark));
   try {
-    installChain(tool, normalRouteChain,
-                 fmt::format(normalRouteRule, filter->path(), std::to_underlying(Mark::normalRoute)));
+    installChain(tool, routeChain, routes);
   } catch (const Error&) {  // NOLINT(bugprone-empty-catch)
   }
 }
@@ -192,11 +237,15 @@ void removeTableIfEmpty(const std::string& family, const IptablesChain& chain) {
 }  // namespace
 
 void installFirewallRules(const FirewallSettings& settings) {
-  const std::optional<ShownBPFProgram> filter =
-      settings.normalRouteFilter >= 0 ? ShownBPFProgram::show(settings.normalRouteFilter, "normal-routes")
-                                      : std::nullopt;
-  installQueueRules("iptables-restore", settings.workerCount, filter);
-  if (settings.ipv6ListenerPort) installQueueRules("ip6tables-restore", settings.workerCount, filter);
+  RouteFilters filters;
+  for (const auto& [program, name, mark] :
+       {std::tuple(settings.normalRouteFilter, "normal-routes", Mark::normalRoute),
+        std::tuple(settings.toWorkerFilter, "to-worker", Mark::toWorker)}) {
+    if (program < 0) continue;
+    if (auto shown = ShownBPFProgram::show(program, name)) filters.emplace_back(std::move(*shown), mark);
+  }
+  installQueueRules("iptables-restore", settings.workerCount, filters);
+  if (settings.ipv6ListenerPort) installQueueRules("ip6tables-restore", settings.workerCount, filters);
   runSystemTool({"nft", "-f", "-"}, tableText(settings));
 }
 

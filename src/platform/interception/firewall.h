@@ -15,8 +15,12 @@ struct FirewallSettings {
   unsigned workerCount = 1;  ///< Each has a queue for each protocol.
   std::uint16_t ipv4ListenerPort = 0;
   std::optional<std::uint16_t> ipv6ListenerPort;  ///< Nothing where IPv6 is switched off.
-  /// A BPF program that picks out the datagrams that take their normal route past the queues; -1 for none.
+  /// BPF programs that pick out the datagrams that take their normal route past the queues, and those that go
+  /// to their worker's sockets past them; -1 for none.
   int normalRouteFilter = -1;
+  int toWorkerFilter = -1;
+  /// Those of each worker's sockets for diverted datagrams: IPv4's, then IPv6's if it is on.
+  std::vector<std::vector<std::uint16_t>> divertedPorts;
 };
 
 /// Throws, and may then have installed a part.

@@ -27,7 +27,8 @@ Task<Interceptor::Worker> makeWorker(unsigned worker, TCPInterceptor::Listening 
                                      FlowOffer offer) {
   co_return Interceptor::Worker{
       std::make_shared<TCPInterceptor>(firstTCPQueue + worker, listening, owners, offer),
-      std::make_shared<UDPInterceptor>(firstUDPQueue + worker, worker, owners, events, offer)};
+      std::make_shared<UDPInterceptor>(firstUDPQueue + worker, worker, listening.families, owners, events,
+                                       offer)};
 }
 
 }  // namespace
@@ -60,7 +61,9 @@ Task<void> Interceptor::start(std::vector<TransportProtocol> protocols, FlowOffe
   FirewallSettings firewall{.protocols = std::move(protocols),
                             .workerCount = workerCount,
                             .ipv4ListenerPort = ports.front(),
-                            .normalRouteFilter = owners->normalRouteFilter()};
+                            .normalRouteFilter = owners->normalRouteFilter(),
+                            .toWorkerFilter = owners->toWorkerFilter()};
+  for (const Worker& worker : workers_) firewall.divertedPorts.push_back(worker.udp->divertedPorts());
   if (families.back() == AF_INET6) firewall.ipv6ListenerPort = ports.back();
   std::optional<Error> problem;
   try {

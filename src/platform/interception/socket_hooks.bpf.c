@@ -2,7 +2,7 @@
 // first packet is judged, it may have exited. The hooks only watch; they allow every call.
 //
 // Also chooses, among the workers' transparent listeners, the one that takes a diverted connection, and picks
-// out the datagrams that the process has let take their normal route.
+// out the datagrams that the process has let take their normal route, or has them sent to its worker.
 
 #include "platform/interception/socket_hooks.h"
 
@@ -24,7 +24,8 @@ enum {
   ipv6DestinationOffset = 24,
   deepestPath = 32,
   deepestPidNamespace = 8,
-  ipv6HeaderSize = 40
+  ipv6HeaderSize = 40,
+  noSuchEntry = -2  // -ENOENT
 };
 
 // The members that are read. The loader finds where they lie in the running kernel.
@@ -97,11 +98,14 @@ MAP(tcpOwners, BPF_MAP_TYPE_LRU_HASH, struct HookTuple, struct HookOwner, 16384,
 /// By socket cookie. The process deletes an entry once it has dealt with the closed socket's last datagram.
 MAP(udpOwners, BPF_MAP_TYPE_HASH, __u64, struct HookOwner, 65536, BPF_F_NO_PREALLOC);
 MAP(lostEvents, BPF_MAP_TYPE_ARRAY, __u32, __u64, 1, 0);
-/// By socket and destination, and so never inherited by a later socket on the same port. The process writes
-/// them, and deletes them when the socket's flow ends; those of closed sockets age out.
-MAP(normalRoutes, BPF_MAP_TYPE_LRU_HASH, struct HookDestination, __u8, 65536, 0);
+/// A `HookRoute` by socket and destination, and so never inherited by a later socket on the same port. The
+/// process writes them, and deletes them when the socket's flow ends; those of closed sockets age out.
+MAP(routes, BPF_MAP_TYPE_LRU_HASH, struct HookDestination, __u8, 65536, 0);
 /// The worker of each source port, as the process has written it.
 MAP(workerOfPort, BPF_MAP_TYPE_ARRAY, __u32, __u32, 65536, 0);
+/// A switched-off event for each worker that reads its socket. The kernel deletes them when the process that
+/// put them there closes the map, even when it is killed.
+MAP(readingWorkers, BPF_MAP_TYPE_PERF_EVENT_ARRAY, __u32, __u32, hookMostWorkers, 0);
 
 struct {
   __uint(type, BPF_MAP_TYPE_RINGBUF);
@@ -262,10 +266,9 @@ int chooseListener(struct __sk_buff* packet) {
   return worker ? *worker : any;
 }
 
-/// For the firewall's match: whether an outbound datagram is one that the process has let take its normal
-/// route.
-SEC("socket")
-int takesNormalRoute(struct __sk_buff* packet) {
+/// The route that the process has chosen for an outbound datagram, by its socket and destination, or 0; and
+/// its source port.
+static __always_inline __u8 routeOf(struct __sk_buff* packet, __u16* sourcePort) {
   struct HookDestination destination;
   __builtin_memset(&destination, 0, sizeof destination);
   destination.cookie = bpf_get_socket_cookie(packet);
@@ -286,8 +289,34 @@ int takesNormalRoute(struct __sk_buff* packet) {
                                     BPF_HDR_START_NET) != 0)
       return 0;
   }
+  __u16 ports[2] = {0, 0};
+  if (bpf_skb_load_bytes_relative(packet, transport, ports, sizeof ports, BPF_HDR_START_NET) != 0) return 0;
+  *sourcePort = bpf_ntohs(ports[0]);
+  destination.port = bpf_ntohs(ports[1]);
+  const __u8* route = bpf_map_lookup_elem(&routes, &destination);
+  return route ? *route : 0;
+}
+
+/// For the firewall's match: whether an outbound datagram is one that the process has let take its normal
+/// route.
+SEC("socket")
+int takesNormalRoute(struct __sk_buff* packet) {
   __u16 port = 0;
-  if (bpf_skb_load_bytes_relative(packet, transport + 2, &port, 2, BPF_HDR_START_NET) != 0) return 0;
-  destination.port = bpf_ntohs(port);
-  return bpf_map_lookup_elem(&normalRoutes, &destination) != 0;
+  return routeOf(packet, &port) == hookNormalRoute;
+}
+
+/// For the firewall's match: whether an outbound datagram is one that the process relays, while the worker
+/// that the firewall chooses for its port reads its socket. Once the process has ended, however it ended,
+/// such datagrams go to the queue again, which lets them take their normal route.
+SEC("socket")
+int goesToWorker(struct __sk_buff* packet) {
+  __u16 port = 0;
+  if (routeOf(packet, &port) != hookToWorker) return 0;
+  const __u32 key = port;
+  const __u32* worker = bpf_map_lookup_elem(&workerOfPort, &key);
+  if (!worker) return 0;
+  // Only a missing event fails so; since the event is never on, nothing is written.
+  const __u8 nothing = 0;
+  return bpf_perf_event_output(packet, &readingWorkers, *worker & BPF_F_INDEX_MASK, (void*)&nothing,
+                               sizeof nothing) != noSuchEntry;
 }

@@ -4,7 +4,7 @@
 
 #include <linux/types.h>
 
-enum { hookPathSize = 240 };
+enum { hookPathSize = 240, hookMostWorkers = 256 };
 
 /// The namespaces of the process. Sockets in other network namespaces are none of its business.
 struct HookSettings {
@@ -30,14 +30,18 @@ struct HookTuple {
   __u16 destinationPort;
 };
 
-/// Where a UDP socket's datagrams take their normal route, past the queue. An IPv4 address fills the first
-/// word; the port is in host order.
+/// Where a UDP socket's datagrams go past the queue. An IPv4 address fills the first word; the port is in
+/// host order.
 struct HookDestination {
   __u64 cookie;
   __u32 address[4];
   __u16 port;
   __u16 unused;
 };
+
+/// What a socket's datagrams to a destination do past the queue: take their normal route, or go to the socket
+/// of the worker that relays them.
+enum HookRoute { hookNormalRoute = 1, hookToWorker = 2 };
 
 /// A UDP socket has begun to send from a port, or has been closed.
 struct HookEvent {

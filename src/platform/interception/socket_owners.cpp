@@ -11,8 +11,10 @@
 #include <bpf/libbpf.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <linux/perf_event.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 
 #include "platform/error/error.h"
@@ -20,6 +22,8 @@
 #include "platform/interception/queue_choice.h"
 
 namespace tavoro::platform {
+
+static_assert(mostWorkers == hookMostWorkers);
 
 /// The compiled socket_hooks.bpf.c.
 std::span<const unsigned char> socketHooksObject();
@@ -71,6 +75,16 @@ std::optional<SocketOwner> lookUp(int map, const void* key) {
                      noted.isBoundToDevice != 0};
 }
 
+/// An event that never counts, and so never writes: only its presence in a map says something.
+FileDescriptor switchedOffEvent() {
+  perf_event_attr attributes{.type = PERF_TYPE_SOFTWARE,
+                             .size = sizeof attributes,
+                             .config = PERF_COUNT_SW_BPF_OUTPUT,
+                             .disabled = 1};
+  return FileDescriptor(
+      static_cast<int>(::syscall(SYS_perf_event_open, &attributes, 0, -1, -1, PERF_FLAG_FD_CLOEXEC)));
+}
+
 void copyAddress(const NWEndpoint& endpoint, void* words) {
   std::visit([&](const auto& host) { std::memcpy(words, host.bytes.data(), host.bytes.size()); },
              endpoint.host);
@@ -89,7 +103,9 @@ SocketOwners::SocketOwners() : hooks_(nullptr, bpf_object__close), ring_(nullptr
   checkSystemCall(bpf_object__load(hooks_.get()), unsupported);
   tcpOwners_ = mapNamed("tcpOwners");
   udpOwners_ = mapNamed("udpOwners");
-  normalRoutes_ = mapNamed("normalRoutes");
+  routes_ = mapNamed("routes");
+  readingWorkers_ = mapNamed("readingWorkers");
+  switchedOffEvent_ = switchedOffEvent();
 
   const auto collect = [](void* self, void* event, std::size_t /*size*/) {
     static_cast<SocketOwners*>(self)->events_.push_back(*static_cast<const HookEvent*>(event));
@@ -161,15 +177,31 @@ int SocketOwners::normalRouteFilter() const {
   return programNamed("takesNormalRoute");
 }
 
-void SocketOwners::letTakeNormalRoute(std::uint64_t cookie, const NWEndpoint& destination, bool isLet) {
+int SocketOwners::toWorkerFilter() const {
+  return switchedOffEvent_ ? programNamed("goesToWorker") : -1;
+}
+
+void SocketOwners::chooseRoute(std::uint64_t cookie, const NWEndpoint& destination,
+                               std::optional<DatagramRoute> route) {
   HookDestination key{.cookie = cookie, .port = destination.port};
   copyAddress(destination, key.address);
-  const std::uint8_t let = 1;
   // A full map forgets its least used entry, whose datagrams then come by the queue again.
-  if (isLet) {
-    bpf_map_update_elem(normalRoutes_, &key, &let, BPF_ANY);
+  if (route) {
+    bpf_map_update_elem(routes_, &key, &*route, BPF_ANY);
   } else {
-    bpf_map_delete_elem(normalRoutes_, &key);
+    bpf_map_delete_elem(routes_, &key);
+  }
+}
+
+// The kernel deletes the entry when the map's descriptor, which only this process holds, is closed.
+void SocketOwners::setWorkerReading(unsigned worker, bool isReading) {
+  if (!switchedOffEvent_) return;
+  const auto key = static_cast<std::uint32_t>(worker);
+  if (isReading) {
+    const int event = switchedOffEvent_.get();
+    bpf_map_update_elem(readingWorkers_, &key, &event, BPF_ANY);
+  } else {
+    bpf_map_delete_elem(readingWorkers_, &key);
   }
 }
 

@@ -24,6 +24,9 @@ struct SocketOwner {
   bool isBoundToDevice = false;  ///< It has chosen its interface itself, so there is no flow to offer.
 };
 
+/// Where a UDP socket's datagrams to a destination go past the queue.
+enum class DatagramRoute : std::uint8_t { normalRoute = hookNormalRoute, toWorker = hookToWorker };
+
 /// What the socket hooks have noted. They are attached for this object's life, and never outlive the process.
 /// The owners' calls are safe from any thread; the events' are made under one lock.
 class SocketOwners {
@@ -49,10 +52,16 @@ class SocketOwners {
   /// worker that the firewall chose for its port, among `workerCount` listeners. Throws.
   int listenerChoice(unsigned workerCount);
 
-  /// A program for the firewall's BPF match, which picks out the datagrams of a socket to a destination that
-  /// it has been let take its normal route.
+  /// Programs for the firewall's BPF match, which pick out the datagrams of a socket to a destination that
+  /// have been given a route past the queue. The second is -1 where this kernel can't tell whether the
+  /// process lives.
   int normalRouteFilter() const;
-  void letTakeNormalRoute(std::uint64_t cookie, const NWEndpoint& destination, bool isLet);
+  int toWorkerFilter() const;
+  /// Gives a socket's datagrams to a destination that route, or, with nothing, sends them to the queue again.
+  void chooseRoute(std::uint64_t cookie, const NWEndpoint& destination, std::optional<DatagramRoute> route);
+  /// Whether the datagrams that go to `worker`, as `listenerChoice` has it, may be sent to its socket. They
+  /// may not, whatever was said, once the process has ended.
+  void setWorkerReading(unsigned worker, bool isReading);
 
  private:
   int mapNamed(const char* name) const;
@@ -64,7 +73,9 @@ class SocketOwners {
   std::vector<HookEvent> events_;
   int tcpOwners_ = -1;
   int udpOwners_ = -1;
-  int normalRoutes_ = -1;
+  int routes_ = -1;
+  int readingWorkers_ = -1;
+  FileDescriptor switchedOffEvent_;
   std::uint64_t lostEvents_ = 0;
 };
 

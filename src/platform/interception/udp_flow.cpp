@@ -11,27 +11,27 @@ constexpr std::size_t mostSources = 16384;
 }  // namespace
 
 UDPFlow::UDPFlow(NEFlowMetaData metaData, const NWEndpoint& local,
-                 std::shared_ptr<const AnswerSocket> answers, NormalRoutes normalRoutes)
+                 std::shared_ptr<const AnswerSocket> answers, Routes routes)
     : metaData_(std::move(metaData)),
       local_(local),
       answers_(std::move(answers)),
-      normalRoutes_(std::move(normalRoutes)) {}
+      routes_(std::move(routes)) {}
 
 UDPFlow::Delivery UDPFlow::deliver(const Packet& packet) {
   const std::lock_guard lock(mutex_);
   if (isReadClosed_) return Delivery::closed;
   if (takesNormalRoute(packet.tuple.destination)) return Delivery::takesNormalRoute;
   if (unreadSize_ >= mostUnread) return Delivery::kept;
-  noteSource(packet.tuple);
+  if (noteSource(packet.tuple)) route(packet.tuple.destination, DatagramRoute::toWorker);
   unread_.push_back({Data(packet.payload.begin(), packet.payload.end()), packet.tuple.destination});
   unreadSize_ += sizeof(Datagram) + packet.payload.size();
   changed_.set();
   return Delivery::kept;
 }
 
-void UDPFlow::noteSource(const FlowTuple& tuple) {
+bool UDPFlow::noteSource(const FlowTuple& tuple) {
   if (sources_.size() == mostSources) olderSources_ = std::exchange(sources_, {});
-  sources_.insert_or_assign(tuple.destination, tuple.source);
+  return sources_.insert_or_assign(tuple.destination, tuple.source).second;
 }
 
 void UDPFlow::finish() {
@@ -48,20 +48,23 @@ void UDPFlow::leaveToNormalRoute(std::function<bool(const NWEndpoint&)> takesNor
 // A destination that has been delivered to is one that the handler relays, and its rule is not asked again.
 bool UDPFlow::takesNormalRoute(const NWEndpoint& destination) {
   if (!takesNormalRoute_ || sources_.contains(destination)) return false;
-  if (normalRouted_.contains(destination)) return true;
+  if (const auto known = routed_.find(destination); known != routed_.end())
+    return known->second == DatagramRoute::normalRoute;
   if (!takesNormalRoute_(destination)) return false;
-  // Beyond that many, the rest go one by one.
-  if (normalRoutes_ && normalRouted_.size() < mostSources) {
-    normalRouted_.insert(destination);
-    normalRoutes_(destination, true);
-  }
+  route(destination, DatagramRoute::normalRoute);
   return true;
 }
 
+// Beyond that many destinations, the rest come by the queue.
+void UDPFlow::route(const NWEndpoint& destination, DatagramRoute route) {
+  if (!routes_ || routed_.size() >= mostSources) return;
+  if (routed_.try_emplace(destination, route).second) routes_(destination, route);
+}
+
 /// Once the flow is closed, its handler's choice no longer holds: the next datagram begins a new flow.
-void UDPFlow::stopNormalRoutes() {
-  for (const NWEndpoint& destination : normalRouted_) normalRoutes_(destination, false);
-  normalRouted_.clear();
+void UDPFlow::stopRoutes() {
+  for (const auto& [destination, route] : routed_) routes_(destination, std::nullopt);
+  routed_.clear();
   takesNormalRoute_ = nullptr;
 }
 
@@ -110,7 +113,7 @@ Task<Result<>> UDPFlow::writeDatagrams(std::vector<Datagram> datagrams) {
 void UDPFlow::closeRead(std::optional<Error> /*error*/) {
   const std::lock_guard lock(mutex_);
   isReadClosed_ = true;
-  stopNormalRoutes();
+  stopRoutes();
   unread_.clear();
   changed_.set();
 }
@@ -118,7 +121,7 @@ void UDPFlow::closeRead(std::optional<Error> /*error*/) {
 void UDPFlow::closeWrite(std::optional<Error> /*error*/) {
   const std::lock_guard lock(mutex_);
   isWriteClosed_ = true;
-  stopNormalRoutes();
+  stopRoutes();
 }
 
 }  // namespace tavoro::platform

@@ -13,9 +13,13 @@ constexpr std::uint64_t unknownSocket = std::uint64_t{1} << 63;
 
 constexpr std::size_t mostRememberedTuplesOfAPort = 16384;
 
+/// More than a socket's queued datagrams: while they wait, they count against its send buffer, whose default
+/// of 208 KiB holds some 200 small ones.
+constexpr int queuedBatchesFirst = 4;
+
 }  // namespace
 
-UDPInterceptor::UDPInterceptor(std::uint16_t queueNumber, unsigned worker,
+UDPInterceptor::UDPInterceptor(std::uint16_t queueNumber, unsigned worker, const std::vector<int>& families,
                                std::shared_ptr<SocketOwners> owners, std::shared_ptr<HookEvents> events,
                                FlowOffer offer)
     : worker_(worker),
@@ -23,11 +27,21 @@ UDPInterceptor::UDPInterceptor(std::uint16_t queueNumber, unsigned worker,
       hookEvents_(std::move(events)),
       offer_(std::move(offer)),
       packets_(queueNumber) {
+  for (const int family : families) diverted_.emplace_back(family);
   if (worker_ == 0) events_ = WatchedDescriptor(hookEvents_->signal());
+}
+
+std::vector<std::uint16_t> UDPInterceptor::divertedPorts() const {
+  std::vector<std::uint16_t> ports(diverted_.size());
+  std::ranges::transform(diverted_, ports.begin(), &DivertedDatagrams::port);
+  return ports;
 }
 
 void UDPInterceptor::start() {
   spawn(queue_, [self = shared_from_this()] { return self->readPackets(); });
+  for (DivertedDatagrams& socket : diverted_)
+    spawn(queue_, [self = shared_from_this(), &socket] { return self->readDiverted(socket); });
+  if (!diverted_.empty()) owners_->setWorkerReading(worker_, true);
   if (events_.isOpen()) spawn(queue_, [self = shared_from_this()] { return self->readEvents(); });
   hookEvents_->setWake(worker_, [queue = queue_, weakSelf = weak_from_this()] {
     queue.async([weakSelf] {
@@ -38,8 +52,10 @@ void UDPInterceptor::start() {
 
 Task<void> UDPInterceptor::stop() {
   const TaskHandle stopping = spawn(queue_, [this]() -> Task<void> {
+    owners_->setWorkerReading(worker_, false);
     catchUp();
     isStopped_ = true;
+    for (DivertedDatagrams& socket : diverted_) socket.close();
     packets_.close();
     events_.close();
     while (!sockets_.empty()) end(sockets_.begin()->first);
@@ -52,6 +68,10 @@ Task<void> UDPInterceptor::readPackets() {
   for (bool isOpen = co_await packets_.readable(); isOpen; isOpen = co_await packets_.readable()) catchUp();
 }
 
+Task<void> UDPInterceptor::readDiverted(DivertedDatagrams& socket) {
+  for (bool isOpen = co_await socket.readable(); isOpen; isOpen = co_await socket.readable()) catchUp();
+}
+
 Task<void> UDPInterceptor::readEvents() {
   for (bool isOpen = co_await events_.readable(); isOpen; isOpen = co_await events_.readable()) {
     takeEvents();
@@ -59,8 +79,30 @@ Task<void> UDPInterceptor::readEvents() {
   }
 }
 
+// The queue comes first, since what a socket has there was sent before what it has had diverted since; but
+// only for a few batches, so that a flood of new sockets holds up no flow.
 void UDPInterceptor::catchUp() {
   const std::size_t closedBefore = closed_.size();
+  bool isEmptied = false;
+  for (int batch = 0; batch < queuedBatchesFirst && !isEmptied; ++batch) isEmptied = judgeQueued();
+  for (DivertedDatagrams& socket : diverted_) {
+    const std::span<const Packet> packets = socket.read();
+    packetsRead_ += packets.size();
+    // One that is no longer claimed, because its flow has just ended, is lost: it can't go back.
+    for (const Packet& packet : packets) std::ignore = judge(packet);
+    isEmptied = isEmptied && socket.wasEmptied();
+  }
+
+  retireClosedSockets(isEmptied ? closedBefore : 0);
+  // No further packet may come to bring us back for the sockets that closed meanwhile.
+  if (closed_.empty() || isStopped_ || std::exchange(isComingBack_, true)) return;
+  queue_.async([self = shared_from_this()] {
+    self->isComingBack_ = false;
+    self->catchUp();
+  });
+}
+
+bool UDPInterceptor::judgeQueued() {
   const std::vector<VerdictQueue::Entry> entries = packets_.read();
   packetsRead_ += entries.size();
   takeEvents();
@@ -76,14 +118,7 @@ void UDPInterceptor::catchUp() {
   }
   if (lastTaken) packets_.dropThrough(*lastTaken);
   packets_.flush();
-
-  retireClosedSockets(packets_.wasEmptied() ? closedBefore : 0);
-  // No further packet may come to bring us back for the sockets that closed meanwhile.
-  if (closed_.empty() || isStopped_ || std::exchange(isComingBack_, true)) return;
-  queue_.async([self = shared_from_this()] {
-    self->isComingBack_ = false;
-    self->catchUp();
-  });
+  return packets_.wasEmptied();
 }
 
 void UDPInterceptor::takeEvents() {
@@ -148,7 +183,7 @@ std::optional<Mark> UDPInterceptor::judge(const Packet& packet) {
   // A socket that goes on sending after its flow was closed begins a new one.
   if (socket.fate == undecided || socket.fate == claimed) {
     socket.flow = std::make_shared<UDPFlow>(NEFlowMetaData{socket.owner.executable}, packet.tuple.source,
-                                            answers_, normalRoutesOf(socket));
+                                            answers_, routesOf(socket));
     const Socket::Fate otherwise = offer_.hasProviderStarted() ? declined : declinedDuringStart;
     socket.fate = offer_.isClaimed(socket.flow) ? claimed : otherwise;
     if (socket.fate == claimed) return markOf(socket.flow->deliver(packet));
@@ -212,10 +247,14 @@ UDPInterceptor::Socket& UDPInterceptor::identifySender(const FlowTuple& tuple) {
   return *socket.doubtful;
 }
 
-UDPFlow::NormalRoutes UDPInterceptor::normalRoutesOf(const Socket& socket) const {
+// Without a socket of the destination's family, the flow's datagrams keep coming by the queue.
+UDPFlow::Routes UDPInterceptor::routesOf(const Socket& socket) const {
   if (socket.cookie == 0) return {};
-  return [owners = owners_, cookie = socket.cookie](const NWEndpoint& destination, bool isLet) {
-    owners->letTakeNormalRoute(cookie, destination, isLet);
+  const bool isDivertingIPv6 = diverted_.size() > 1;
+  return [owners = owners_, cookie = socket.cookie, isDivertingIPv6](const NWEndpoint& destination,
+                                                                     std::optional<DatagramRoute> route) {
+    if (route == DatagramRoute::toWorker && !isDivertingIPv6 && destination.isIPv6()) return;
+    owners->chooseRoute(cookie, destination, route);
   };
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/interception/diverted_datagrams.h"
 #include "platform/interception/flow_offer.h"
 #include "platform/interception/hook_events.h"
 #include "platform/interception/socket_owners.h"
@@ -16,16 +17,20 @@
 namespace tavoro::platform {
 
 /// Turns the datagrams of one worker's queue into one flow for each socket. Every outbound datagram passes
-/// through a queue, so no verdict outlives its socket, or this process. An actor, to be made on its worker's
-/// thread, where its flows then stay.
+/// through a queue, or is routed past it by a verdict that dies with its socket, and with this process. Once
+/// a flow relays a destination, the socket's next datagrams there come to the worker's own sockets, which
+/// are read with the queue. An actor, to be made on its worker's thread, where its flows then stay.
 ///
 /// A queued datagram names only its port, and its socket may have been closed since. A closed socket
 /// therefore remains a possible sender until the queue has been read past its closing.
 class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
  public:
   /// Worker 0 also watches for the hooks' news. Throws.
-  UDPInterceptor(std::uint16_t queueNumber, unsigned worker, std::shared_ptr<SocketOwners> owners,
-                 std::shared_ptr<HookEvents> events, FlowOffer offer);
+  UDPInterceptor(std::uint16_t queueNumber, unsigned worker, const std::vector<int>& families,
+                 std::shared_ptr<SocketOwners> owners, std::shared_ptr<HookEvents> events, FlowOffer offer);
+
+  /// Those of the sockets for diverted datagrams, by family as given.
+  std::vector<std::uint16_t> divertedPorts() const;
 
   void start();
 
@@ -56,8 +61,11 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
   };
 
   Task<void> readPackets();
+  Task<void> readDiverted(DivertedDatagrams& socket);
   Task<void> readEvents();
   void catchUp();
+  /// Judges a batch from the queue, and says whether that was the last.
+  bool judgeQueued();
   void takeEvents();
   void retireClosedSockets(std::size_t count);
   void recoverFromLostEvents();
@@ -68,7 +76,7 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
   /// Null when that can't be found out just now, for want of descriptors.
   Socket* senderOf(const FlowTuple& tuple);
   Socket& identifySender(const FlowTuple& tuple);
-  UDPFlow::NormalRoutes normalRoutesOf(const Socket& socket) const;
+  UDPFlow::Routes routesOf(const Socket& socket) const;
   SocketOwner searchForOwner(const UDPSocketTable::Socket& socket);
   bool isTunnel(pid_t pid);
 
@@ -79,6 +87,7 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
   const FlowOffer offer_;
   const std::shared_ptr<const AnswerSocket> answers_ = std::make_shared<AnswerSocket>();
   VerdictQueue packets_;
+  std::vector<DivertedDatagrams> diverted_;
   WatchedDescriptor events_;
   bool isStopped_ = false;
   UDPSocketTable table_;

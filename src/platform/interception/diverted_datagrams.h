@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/interception/packet.h"
+#include "platform/network/watched_descriptor.h"
+
+namespace tavoro::platform {
+
+/// A worker's transparent socket, to which the firewall routes the datagrams of claimed sockets past the
+/// queue, to destinations that the worker already relays. They keep the addresses with which they were sent.
+/// Used from one thread.
+class DivertedDatagrams {
+ public:
+  /// Throws.
+  explicit DivertedDatagrams(int family);
+
+  std::uint16_t port() const { return address_.port; }
+
+  /// False once it is closed.
+  Task<bool> readable() { return socket_.readable(); }
+
+  /// A batch of what is waiting, oldest first. The payloads last until the next call on this thread.
+  std::span<const Packet> read();
+
+  /// Whether the last `read` left nothing behind.
+  bool wasEmptied() const { return wasEmptied_; }
+
+  void close() { socket_.close(); }
+
+ private:
+  WatchedDescriptor socket_;
+  NWEndpoint address_;
+  bool wasEmptied_ = true;
+};
+
+}  // namespace tavoro::platform
