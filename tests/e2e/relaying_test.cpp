@@ -142,6 +142,12 @@ LAB_TEST(Relaying, DatagramsOfEverySizeArriveInOrderAndSoDoesEveryAnswer) {
     }
     for (const std::string& datagram : datagrams)
       EXPECT_TRUE(application.receiveFrom().text == datagram) << address << ": " << datagram.size();
+
+    // A burst outruns the judging of its first datagram; the rest come past the queue, and still in turn.
+    const Socket burst(SOCK_DGRAM, server.local());
+    constexpr int burstSize = 200;
+    for (int i = 0; i < burstSize; ++i) burst.sendTo(server.local(), std::to_string(i));
+    for (int i = 0; i < burstSize; ++i) ASSERT_EQ(server.receiveFrom().text, std::to_string(i)) << address;
   }
 }
 

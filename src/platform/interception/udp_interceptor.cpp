@@ -84,7 +84,11 @@ Task<void> UDPInterceptor::readEvents() {
 void UDPInterceptor::catchUp() {
   const std::size_t closedBefore = closed_.size();
   bool isEmptied = false;
-  for (int batch = 0; batch < queuedBatchesFirst && !isEmptied; ++batch) isEmptied = judgeQueued();
+  for (int batch = 0; batch < queuedBatchesFirst && !isEmptied; ++batch) {
+    *hasDiverted_ = false;
+    // The datagrams that a socket queued while its destination was being diverted are read first.
+    isEmptied = judgeQueued() && !*hasDiverted_;
+  }
   for (DivertedDatagrams& socket : diverted_) {
     const std::span<const Packet> packets = socket.read();
     packetsRead_ += packets.size();
@@ -251,9 +255,12 @@ UDPInterceptor::Socket& UDPInterceptor::identifySender(const FlowTuple& tuple) {
 UDPFlow::Routes UDPInterceptor::routesOf(const Socket& socket) const {
   if (socket.cookie == 0) return {};
   const bool isDivertingIPv6 = diverted_.size() > 1;
-  return [owners = owners_, cookie = socket.cookie, isDivertingIPv6](const NWEndpoint& destination,
-                                                                     std::optional<DatagramRoute> route) {
-    if (route == DatagramRoute::toWorker && !isDivertingIPv6 && destination.isIPv6()) return;
+  return [owners = owners_, cookie = socket.cookie, isDivertingIPv6, hasDiverted = hasDiverted_](
+             const NWEndpoint& destination, std::optional<DatagramRoute> route) {
+    if (route == DatagramRoute::toWorker) {
+      if (!isDivertingIPv6 && destination.isIPv6()) return;
+      *hasDiverted = true;
+    }
     owners->chooseRoute(cookie, destination, route);
   };
 }

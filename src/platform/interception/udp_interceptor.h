@@ -88,6 +88,8 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
   const std::shared_ptr<const AnswerSocket> answers_ = std::make_shared<AnswerSocket>();
   VerdictQueue packets_;
   std::vector<DivertedDatagrams> diverted_;
+  /// Whether a flow has had a destination diverted since it was last cleared. Only this thread touches it.
+  const std::shared_ptr<bool> hasDiverted_ = std::make_shared<bool>(false);
   WatchedDescriptor events_;
   bool isStopped_ = false;
   UDPSocketTable table_;
