@@ -11,6 +11,7 @@
 #include "e2e/lab/extension.h"
 #include "e2e/lab/lab.h"
 #include "e2e/lab/socket.h"
+#include "platform/interception/queue_choice.h"
 
 // Which way traffic leaves, as the far server sees it. The test program is itself the application.
 namespace tavoro::test {
@@ -119,15 +120,17 @@ class Stopped {
   const pid_t process_;
 };
 
-/// How many packets have ever entered the verdict queues.
-std::uint64_t packetsEverQueued() {
+/// How many datagrams have ever entered the verdict queues.
+std::uint64_t datagramsEverQueued() {
   std::uint64_t count = 0;
   std::istringstream queues(contentOf("/proc/net/netfilter/nfnetlink_queue"));
   for (std::string line; std::getline(queues, line);) {
     std::istringstream fields(line);
+    std::uint64_t queue = 0;
     std::uint64_t field = 0;
-    for (int i = 0; i < 8; ++i) fields >> field;
-    count += field;  // The id of the queue's latest packet.
+    fields >> queue;
+    for (int i = 1; i < 8; ++i) fields >> field;
+    if (queue >= platform::firstUDPQueue) count += field;  // The id of the queue's latest packet.
   }
   return count;
 }
@@ -141,12 +144,12 @@ LAB_TEST(Routing, OneUDPSocketIsOneFlowWithARouteForEachDestination) {
   EXPECT_EQ(routeOfDatagram(application, unlisted), "wg0");
   EXPECT_EQ(routeOfDatagram(application, listed), "eth0");
   // After the first, the datagrams to either go past the queue: to their normal route, or to the relay.
-  const std::uint64_t queued = packetsEverQueued();
+  const std::uint64_t queued = datagramsEverQueued();
   for (int round = 0; round < 3; ++round) {
     EXPECT_EQ(routeOfDatagram(application, unlisted), "wg0");
     EXPECT_EQ(routeOfDatagram(application, listed), "eth0");
   }
-  EXPECT_EQ(packetsEverQueued(), queued);
+  EXPECT_EQ(datagramsEverQueued(), queued);
   // What takes its normal route leaves from the application's own socket, without waiting for the
   // extension; only the other is relayed.
   {

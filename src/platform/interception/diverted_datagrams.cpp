@@ -16,7 +16,9 @@ namespace {
 
 /// The largest datagram. Only the pages that get used become resident.
 constexpr std::size_t slotSize = 65536;
-constexpr int socketBufferSize = 16 * 1024 * 1024;
+/// Some thousands of datagrams, beyond which a fast sender loses them, as it would on the network: loopback
+/// does not hold it back.
+constexpr int socketBufferSize = 4 * 1024 * 1024;
 constexpr std::size_t controlSize = CMSG_SPACE(sizeof(sockaddr_in6));
 
 struct Buffers {

@@ -41,7 +41,7 @@ table inet tavorovpn {{
   }}
   chain choose {{
     type filter hook output priority 49
-    meta mark {{ {normalRoute}, {toWorker} }} return
+    meta mark {{ {normalRoute}, {diverted} }} return
     tcp flags & (syn | ack) != syn return
     meta l4proto tcp ct direction original ct mark {claimed} ct mark set 0
     meta mark != 0 return
@@ -59,7 +59,7 @@ table inet tavorovpn {{
   chain obey {{
     type route hook output priority 151
     meta mark {{ 0, {relay}, {bound}, {normalRoute} }} ct mark != {claimed} return
-    meta mark {toWorker} meta mark set {claimed} return
+    meta mark {diverted} meta mark set {claimed} return
     meta mark and {judgeMask} == {judge} meta mark set 0
     meta mark {exempt} ct mark set {exempt} meta mark set 0
     meta mark {claimed} ct mark set {claimed} return
@@ -96,7 +96,7 @@ table inet tavorovpn {{
     meta l4proto tcp tproxy ip to 127.0.0.1:{port4} accept
     meta l4proto tcp tproxy ip6 to [::1]:{port6} accept
     meta l4proto tcp reject with tcp reset
-    meta l4proto udp jhash th sport mod {workers} seed {seed} vmap {{ {workerChains} }}
+{workerChoice}    meta l4proto udp drop
   }}
 {divertedChains}}}
 )";
@@ -107,6 +107,9 @@ constexpr std::string_view divertedChain = R"(  chain diverted_{worker} {{
 )";
 constexpr std::string_view divertedSocket =
     "    meta l4proto udp tproxy {family} to {address}:{port} accept\n";
+/// The hash of `choose`, which picked the worker.
+constexpr std::string_view workerChoice =
+    "    meta l4proto udp jhash th sport mod {workers} seed {seed} vmap {{ {choices} }}\n";
 
 // nftables' own queue statement is missing from some kernels, and it has no BPF match. iptables' rules have
 // chains of their own, so that they can be removed whatever the number of workers or the program that made
@@ -131,27 +134,30 @@ constexpr std::string_view workerQueueRules =
 constexpr std::string_view routeRule =
     "-A tavorovpn -m mark --mark 0 -m bpf --object-pinned {} -j MARK --set-mark {}\n";
 
-/// A chain for each worker that gives its datagrams to its sockets, and the map that leads to them.
+/// A chain for each worker that gives its datagrams to its sockets, and the rule that leads to them.
 std::pair<std::string, std::string> divertedChains(const FirewallSettings& settings) {
+  if (settings.divertedPorts.size() != settings.workerCount) return {};
   std::vector<std::string> choices;
   std::string chains;
   for (std::size_t worker = 0; worker < settings.divertedPorts.size(); ++worker) {
-    std::string sockets;
-    const std::vector<std::uint16_t>& ports = settings.divertedPorts[worker];
-    for (std::size_t family = 0; family < ports.size(); ++family) {
-      using fmt::arg;
-      fmt::format_to(std::back_inserter(sockets), divertedSocket, arg("family", family == 0 ? "ip" : "ip6"),
-                     arg("address", family == 0 ? "127.0.0.1" : "[::1]"), arg("port", ports[family]));
+    using fmt::arg;
+    const DivertedPorts& ports = settings.divertedPorts[worker];
+    std::string sockets = fmt::format(divertedSocket, arg("family", "ip"), arg("address", "127.0.0.1"),
+                                      arg("port", ports.ipv4));
+    if (ports.ipv6) {
+      sockets += fmt::format(divertedSocket, arg("family", "ip6"), arg("address", "[::1]"),
+                             arg("port", *ports.ipv6));
     }
-    fmt::format_to(std::back_inserter(chains), divertedChain, fmt::arg("worker", worker),
-                   fmt::arg("sockets", sockets));
+    chains += fmt::format(divertedChain, arg("worker", worker), arg("sockets", sockets));
     choices.push_back(fmt::format("{0} : goto diverted_{0}", worker));
   }
-  return {fmt::format("{}", fmt::join(choices, ", ")), chains};
+  return {fmt::format(workerChoice, fmt::arg("workers", settings.workerCount), fmt::arg("seed", portHashSeed),
+                      fmt::arg("choices", fmt::join(choices, ", "))),
+          chains};
 }
 
 std::string tableText(const FirewallSettings& settings) {
-  const auto [workerChains, chains] = divertedChains(settings);
+  const auto [workerChoice, chains] = divertedChains(settings);
   std::vector<std::string_view> protocols;
   std::ranges::transform(settings.protocols, std::back_inserter(protocols), [](TransportProtocol protocol) {
     return protocol == TransportProtocol::tcp ? "tcp" : "udp";
@@ -168,7 +174,7 @@ std::string tableText(const FirewallSettings& settings) {
       arg("families", settings.ipv6ListenerPort ? "ipv4, ipv6" : "ipv4"),
       arg("port4", settings.ipv4ListenerPort),
       arg("port6", settings.ipv6ListenerPort.value_or(settings.ipv4ListenerPort)),
-      arg("toWorker", to_underlying(Mark::toWorker)), arg("workerChains", workerChains),
+      arg("diverted", to_underlying(Mark::diverted)), arg("workerChoice", workerChoice),
       arg("divertedChains", chains));
 }
 
@@ -238,9 +244,12 @@ void removeTableIfEmpty(const std::string& family, const IptablesChain& chain) {
 
 void installFirewallRules(const FirewallSettings& settings) {
   RouteFilters filters;
+  // Without a socket for each worker, no datagram may be diverted.
+  const int divertedFilter =
+      settings.divertedPorts.size() == settings.workerCount ? settings.divertedFilter : -1;
   for (const auto& [program, name, mark] :
        {std::tuple(settings.normalRouteFilter, "normal-routes", Mark::normalRoute),
-        std::tuple(settings.toWorkerFilter, "to-worker", Mark::toWorker)}) {
+        std::tuple(divertedFilter, "diverted", Mark::diverted)}) {
     if (program < 0) continue;
     if (auto shown = ShownBPFProgram::show(program, name)) filters.emplace_back(std::move(*shown), mark);
   }

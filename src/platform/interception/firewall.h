@@ -10,6 +10,12 @@
 // route. These calls block.
 namespace tavoro::platform {
 
+/// Those of a worker's sockets for diverted datagrams.
+struct DivertedPorts {
+  std::uint16_t ipv4 = 0;
+  std::optional<std::uint16_t> ipv6;  ///< Nothing where IPv6 is switched off.
+};
+
 struct FirewallSettings {
   std::vector<TransportProtocol> protocols;
   unsigned workerCount = 1;  ///< Each has a queue for each protocol.
@@ -18,9 +24,9 @@ struct FirewallSettings {
   /// BPF programs that pick out the datagrams that take their normal route past the queues, and those that go
   /// to their worker's sockets past them; -1 for none.
   int normalRouteFilter = -1;
-  int toWorkerFilter = -1;
-  /// Those of each worker's sockets for diverted datagrams: IPv4's, then IPv6's if it is on.
-  std::vector<std::vector<std::uint16_t>> divertedPorts;
+  int divertedFilter = -1;
+  /// Each worker's, in order.
+  std::vector<DivertedPorts> divertedPorts;
 };
 
 /// Throws, and may then have installed a part.

@@ -62,7 +62,7 @@ Task<void> Interceptor::start(std::vector<TransportProtocol> protocols, FlowOffe
                             .workerCount = workerCount,
                             .ipv4ListenerPort = ports.front(),
                             .normalRouteFilter = owners->normalRouteFilter(),
-                            .toWorkerFilter = owners->toWorkerFilter()};
+                            .divertedFilter = owners->divertedFilter()};
   for (const Worker& worker : workers_) firewall.divertedPorts.push_back(worker.udp->divertedPorts());
   if (families.back() == AF_INET6) firewall.ipv6ListenerPort = ports.back();
   std::optional<Error> problem;

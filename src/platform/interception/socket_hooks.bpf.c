@@ -25,7 +25,7 @@ enum {
   deepestPath = 32,
   deepestPidNamespace = 8,
   ipv6HeaderSize = 40,
-  noSuchEntry = -2  // -ENOENT
+  eventIsOff = -95  // -EOPNOTSUPP
 };
 
 // The members that are read. The loader finds where they lie in the running kernel.
@@ -105,7 +105,7 @@ MAP(routes, BPF_MAP_TYPE_LRU_HASH, struct HookDestination, __u8, 65536, 0);
 MAP(workerOfPort, BPF_MAP_TYPE_ARRAY, __u32, __u32, 65536, 0);
 /// A switched-off event for each worker that reads its socket. The kernel deletes them when the process that
 /// put them there closes the map, even when it is killed.
-MAP(readingWorkers, BPF_MAP_TYPE_PERF_EVENT_ARRAY, __u32, __u32, hookMostWorkers, 0);
+MAP(divertingWorkers, BPF_MAP_TYPE_PERF_EVENT_ARRAY, __u32, __u32, hookMostWorkers, 0);
 
 struct {
   __uint(type, BPF_MAP_TYPE_RINGBUF);
@@ -309,14 +309,14 @@ int takesNormalRoute(struct __sk_buff* packet) {
 /// that the firewall chooses for its port reads its socket. Once the process has ended, however it ended,
 /// such datagrams go to the queue again, which lets them take their normal route.
 SEC("socket")
-int goesToWorker(struct __sk_buff* packet) {
+int isDiverted(struct __sk_buff* packet) {
   __u16 port = 0;
-  if (routeOf(packet, &port) != hookToWorker) return 0;
+  if (routeOf(packet, &port) != hookDiverted) return 0;
   const __u32 key = port;
   const __u32* worker = bpf_map_lookup_elem(&workerOfPort, &key);
   if (!worker) return 0;
-  // Only a missing event fails so; since the event is never on, nothing is written.
+  // The event is there, and never on, only when the call fails so; nothing is then written.
   const __u8 nothing = 0;
-  return bpf_perf_event_output(packet, &readingWorkers, *worker & BPF_F_INDEX_MASK, (void*)&nothing,
-                               sizeof nothing) != noSuchEntry;
+  return bpf_perf_event_output(packet, &divertingWorkers, *worker & BPF_F_INDEX_MASK, (void*)&nothing,
+                               sizeof nothing) == eventIsOff;
 }

@@ -41,7 +41,7 @@ struct HookDestination {
 
 /// What a socket's datagrams to a destination do past the queue: take their normal route, or go to the socket
 /// of the worker that relays them.
-enum HookRoute { hookNormalRoute = 1, hookToWorker = 2 };
+enum HookRoute { hookNormalRoute = 1, hookDiverted = 2 };
 
 /// A UDP socket has begun to send from a port, or has been closed.
 struct HookEvent {

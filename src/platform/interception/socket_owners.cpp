@@ -104,7 +104,7 @@ SocketOwners::SocketOwners() : hooks_(nullptr, bpf_object__close), ring_(nullptr
   tcpOwners_ = mapNamed("tcpOwners");
   udpOwners_ = mapNamed("udpOwners");
   routes_ = mapNamed("routes");
-  readingWorkers_ = mapNamed("readingWorkers");
+  divertingWorkers_ = mapNamed("divertingWorkers");
   switchedOffEvent_ = switchedOffEvent();
 
   const auto collect = [](void* self, void* event, std::size_t /*size*/) {
@@ -177,8 +177,8 @@ int SocketOwners::normalRouteFilter() const {
   return programNamed("takesNormalRoute");
 }
 
-int SocketOwners::toWorkerFilter() const {
-  return switchedOffEvent_ ? programNamed("goesToWorker") : -1;
+int SocketOwners::divertedFilter() const {
+  return switchedOffEvent_ ? programNamed("isDiverted") : -1;
 }
 
 void SocketOwners::chooseRoute(std::uint64_t cookie, const NWEndpoint& destination,
@@ -194,14 +194,14 @@ void SocketOwners::chooseRoute(std::uint64_t cookie, const NWEndpoint& destinati
 }
 
 // The kernel deletes the entry when the map's descriptor, which only this process holds, is closed.
-void SocketOwners::setWorkerReading(unsigned worker, bool isReading) {
+void SocketOwners::setDiverting(unsigned worker, bool isDiverting) {
   if (!switchedOffEvent_) return;
   const auto key = static_cast<std::uint32_t>(worker);
-  if (isReading) {
+  if (isDiverting) {
     const int event = switchedOffEvent_.get();
-    bpf_map_update_elem(readingWorkers_, &key, &event, BPF_ANY);
+    bpf_map_update_elem(divertingWorkers_, &key, &event, BPF_ANY);
   } else {
-    bpf_map_delete_elem(readingWorkers_, &key);
+    bpf_map_delete_elem(divertingWorkers_, &key);
   }
 }
 

@@ -25,7 +25,7 @@ struct SocketOwner {
 };
 
 /// Where a UDP socket's datagrams to a destination go past the queue.
-enum class DatagramRoute : std::uint8_t { normalRoute = hookNormalRoute, toWorker = hookToWorker };
+enum class DatagramRoute : std::uint8_t { normalRoute = hookNormalRoute, diverted = hookDiverted };
 
 /// What the socket hooks have noted. They are attached for this object's life, and never outlive the process.
 /// The owners' calls are safe from any thread; the events' are made under one lock.
@@ -56,12 +56,12 @@ class SocketOwners {
   /// have been given a route past the queue. The second is -1 where this kernel can't tell whether the
   /// process lives.
   int normalRouteFilter() const;
-  int toWorkerFilter() const;
+  int divertedFilter() const;
   /// Gives a socket's datagrams to a destination that route, or, with nothing, sends them to the queue again.
   void chooseRoute(std::uint64_t cookie, const NWEndpoint& destination, std::optional<DatagramRoute> route);
   /// Whether the datagrams that go to `worker`, as `listenerChoice` has it, may be sent to its socket. They
   /// may not, whatever was said, once the process has ended.
-  void setWorkerReading(unsigned worker, bool isReading);
+  void setDiverting(unsigned worker, bool isDiverting);
 
  private:
   int mapNamed(const char* name) const;
@@ -74,7 +74,7 @@ class SocketOwners {
   int tcpOwners_ = -1;
   int udpOwners_ = -1;
   int routes_ = -1;
-  int readingWorkers_ = -1;
+  int divertingWorkers_ = -1;
   FileDescriptor switchedOffEvent_;
   std::uint64_t lostEvents_ = 0;
 };

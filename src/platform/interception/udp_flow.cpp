@@ -22,7 +22,7 @@ UDPFlow::Delivery UDPFlow::deliver(const Packet& packet) {
   if (isReadClosed_) return Delivery::closed;
   if (takesNormalRoute(packet.tuple.destination)) return Delivery::takesNormalRoute;
   if (unreadSize_ >= mostUnread) return Delivery::kept;
-  if (noteSource(packet.tuple)) route(packet.tuple.destination, DatagramRoute::toWorker);
+  if (noteSource(packet.tuple)) route(packet.tuple.destination, DatagramRoute::diverted);
   unread_.push_back({Data(packet.payload.begin(), packet.payload.end()), packet.tuple.destination});
   unreadSize_ += sizeof(Datagram) + packet.payload.size();
   changed_.set();

@@ -13,7 +13,7 @@
 
 namespace tavoro::platform {
 
-/// An application's UDP socket, fed by the interceptor from its own queue.
+/// An application's UDP socket, fed by the interceptor from its queue and its sockets for diverted datagrams.
 class UDPFlow final : public NEAppProxyUDPFlow {
  public:
   /// Lets the kernel send the socket's datagrams to a destination by that route past the queue, or, with

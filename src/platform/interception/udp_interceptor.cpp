@@ -13,9 +13,8 @@ constexpr std::uint64_t unknownSocket = std::uint64_t{1} << 63;
 
 constexpr std::size_t mostRememberedTuplesOfAPort = 16384;
 
-/// More than a socket's queued datagrams: while they wait, they count against its send buffer, whose default
-/// of 208 KiB holds some 200 small ones.
-constexpr int queuedBatchesFirst = 4;
+/// So that a flood of new sockets holds up no flow.
+constexpr int mostQueuedBatches = 16;
 
 }  // namespace
 
@@ -28,12 +27,13 @@ UDPInterceptor::UDPInterceptor(std::uint16_t queueNumber, unsigned worker, const
       offer_(std::move(offer)),
       packets_(queueNumber) {
   for (const int family : families) diverted_.emplace_back(family);
+  isDivertingIPv6_ = std::ranges::find(families, AF_INET6) != families.end();
   if (worker_ == 0) events_ = WatchedDescriptor(hookEvents_->signal());
 }
 
-std::vector<std::uint16_t> UDPInterceptor::divertedPorts() const {
-  std::vector<std::uint16_t> ports(diverted_.size());
-  std::ranges::transform(diverted_, ports.begin(), &DivertedDatagrams::port);
+DivertedPorts UDPInterceptor::divertedPorts() const {
+  DivertedPorts ports{.ipv4 = diverted_.front().port()};
+  if (isDivertingIPv6_) ports.ipv6 = diverted_.back().port();
   return ports;
 }
 
@@ -41,7 +41,7 @@ void UDPInterceptor::start() {
   spawn(queue_, [self = shared_from_this()] { return self->readPackets(); });
   for (DivertedDatagrams& socket : diverted_)
     spawn(queue_, [self = shared_from_this(), &socket] { return self->readDiverted(socket); });
-  if (!diverted_.empty()) owners_->setWorkerReading(worker_, true);
+  if (!diverted_.empty()) owners_->setDiverting(worker_, true);
   if (events_.isOpen()) spawn(queue_, [self = shared_from_this()] { return self->readEvents(); });
   hookEvents_->setWake(worker_, [queue = queue_, weakSelf = weak_from_this()] {
     queue.async([weakSelf] {
@@ -52,7 +52,7 @@ void UDPInterceptor::start() {
 
 Task<void> UDPInterceptor::stop() {
   const TaskHandle stopping = spawn(queue_, [this]() -> Task<void> {
-    owners_->setWorkerReading(worker_, false);
+    owners_->setDiverting(worker_, false);
     catchUp();
     isStopped_ = true;
     for (DivertedDatagrams& socket : diverted_) socket.close();
@@ -79,22 +79,19 @@ Task<void> UDPInterceptor::readEvents() {
   }
 }
 
-// The queue comes first, since what a socket has there was sent before what it has had diverted since; but
-// only for a few batches, so that a flood of new sockets holds up no flow.
+// What waits at a worker's socket was sent after whatever its senders still have in the queue: a sender's
+// datagram is in the queue before its call returns. So the socket is read first, then the queue up to its
+// end, and what the socket held is judged last.
 void UDPInterceptor::catchUp() {
   const std::size_t closedBefore = closed_.size();
-  bool isEmptied = false;
-  for (int batch = 0; batch < queuedBatchesFirst && !isEmptied; ++batch) {
-    *hasDiverted_ = false;
-    // The datagrams that a socket queued while its destination was being diverted are read first.
-    isEmptied = judgeQueued() && !*hasDiverted_;
-  }
+  bool isEmptied = diverted_.empty() ? judgeQueue() : true;
   for (DivertedDatagrams& socket : diverted_) {
     const std::span<const Packet> packets = socket.read();
-    packetsRead_ += packets.size();
-    // One that is no longer claimed, because its flow has just ended, is lost: it can't go back.
+    const bool isQueueEmptied = judgeQueue();
+    isEmptied = isEmptied && isQueueEmptied && socket.wasEmptied();
+    // One that is no longer claimed, because its flow has just ended or the lists have changed, is lost: it
+    // can't go back.
     for (const Packet& packet : packets) std::ignore = judge(packet);
-    isEmptied = isEmptied && socket.wasEmptied();
   }
 
   retireClosedSockets(isEmptied ? closedBefore : 0);
@@ -104,6 +101,13 @@ void UDPInterceptor::catchUp() {
     self->isComingBack_ = false;
     self->catchUp();
   });
+}
+
+bool UDPInterceptor::judgeQueue() {
+  for (int batch = 0; batch < mostQueuedBatches; ++batch) {
+    if (judgeQueued()) return true;
+  }
+  return false;
 }
 
 bool UDPInterceptor::judgeQueued() {
@@ -254,13 +258,9 @@ UDPInterceptor::Socket& UDPInterceptor::identifySender(const FlowTuple& tuple) {
 // Without a socket of the destination's family, the flow's datagrams keep coming by the queue.
 UDPFlow::Routes UDPInterceptor::routesOf(const Socket& socket) const {
   if (socket.cookie == 0) return {};
-  const bool isDivertingIPv6 = diverted_.size() > 1;
-  return [owners = owners_, cookie = socket.cookie, isDivertingIPv6, hasDiverted = hasDiverted_](
+  return [owners = owners_, cookie = socket.cookie, isDivertingIPv6 = isDivertingIPv6_](
              const NWEndpoint& destination, std::optional<DatagramRoute> route) {
-    if (route == DatagramRoute::toWorker) {
-      if (!isDivertingIPv6 && destination.isIPv6()) return;
-      *hasDiverted = true;
-    }
+    if (route == DatagramRoute::diverted && destination.isIPv6() && !isDivertingIPv6) return;
     owners->chooseRoute(cookie, destination, route);
   };
 }

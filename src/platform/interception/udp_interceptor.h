@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/interception/diverted_datagrams.h"
+#include "platform/interception/firewall.h"
 #include "platform/interception/flow_offer.h"
 #include "platform/interception/hook_events.h"
 #include "platform/interception/socket_owners.h"
@@ -29,8 +30,8 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
   UDPInterceptor(std::uint16_t queueNumber, unsigned worker, const std::vector<int>& families,
                  std::shared_ptr<SocketOwners> owners, std::shared_ptr<HookEvents> events, FlowOffer offer);
 
-  /// Those of the sockets for diverted datagrams, by family as given.
-  std::vector<std::uint16_t> divertedPorts() const;
+  /// Those of the sockets for diverted datagrams.
+  DivertedPorts divertedPorts() const;
 
   void start();
 
@@ -64,6 +65,9 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
   Task<void> readDiverted(DivertedDatagrams& socket);
   Task<void> readEvents();
   void catchUp();
+  /// Judges what the queue holds, up to its end unless that is more than a few batches, and says whether it
+  /// got there.
+  bool judgeQueue();
   /// Judges a batch from the queue, and says whether that was the last.
   bool judgeQueued();
   void takeEvents();
@@ -87,9 +91,9 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
   const FlowOffer offer_;
   const std::shared_ptr<const AnswerSocket> answers_ = std::make_shared<AnswerSocket>();
   VerdictQueue packets_;
+  /// IPv4's, then IPv6's where it is on.
   std::vector<DivertedDatagrams> diverted_;
-  /// Whether a flow has had a destination diverted since it was last cleared. Only this thread touches it.
-  const std::shared_ptr<bool> hasDiverted_ = std::make_shared<bool>(false);
+  bool isDivertingIPv6_ = false;
   WatchedDescriptor events_;
   bool isStopped_ = false;
   UDPSocketTable table_;
@@ -98,6 +102,7 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
   /// What has been found out, by source port. Forgotten whenever a socket comes to that port or leaves it.
   std::unordered_map<std::uint16_t, std::map<FlowTuple, Socket*>> senders_;
   std::deque<ClosedSocket> closed_;
+  /// From the queue, whose capacity bounds how long a closed socket's datagrams may wait there.
   std::uint64_t packetsRead_ = 0;
   bool isComingBack_ = false;
   std::unordered_map<pid_t, bool> tunnels_;

@@ -16,7 +16,7 @@ enum class Mark : std::uint32_t {
   relay = 0x7461'0006,        ///< Of an outbound connection that takes the normal route.
   bound = 0x7461'0007,        ///< Of an outbound connection with a required interface.
   normalRoute = 0x7461'0008,  ///< An application's datagram that is let take its normal route, unqueued.
-  toWorker = 0x7461'0009,     ///< A claimed socket's datagram, on its way to its worker's socket, unqueued.
+  diverted = 0x7461'0009,     ///< A claimed socket's datagram, on its way to its worker's socket, unqueued.
 };
 
 /// Routes everything to loopback.
