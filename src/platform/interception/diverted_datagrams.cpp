@@ -21,7 +21,9 @@ constexpr std::size_t slotSize = 65536;
 constexpr int socketBufferSize = 4 * 1024 * 1024;
 constexpr std::size_t controlSize = CMSG_SPACE(sizeof(sockaddr_in6));
 
-struct Buffers {
+}  // namespace
+
+struct DivertedDatagrams::Buffers {
   Buffers() {
     for (std::size_t i = 0; i < receiveBatchSize; ++i) slots[i] = {&storage[i * slotSize], slotSize};
   }
@@ -34,6 +36,8 @@ struct Buffers {
   std::array<std::array<char, controlSize>, receiveBatchSize> controls;
   std::array<Packet, receiveBatchSize> packets;
 };
+
+namespace {
 
 /// Where the datagram was sent, as the socket option asked for it.
 std::optional<NWEndpoint> originalDestination(msghdr& header) {
@@ -68,8 +72,12 @@ DivertedDatagrams::DivertedDatagrams(int family) {
   socket_ = WatchedDescriptor(std::move(socket));
 }
 
+DivertedDatagrams::DivertedDatagrams(DivertedDatagrams&&) noexcept = default;
+DivertedDatagrams::~DivertedDatagrams() = default;
+
 std::span<const Packet> DivertedDatagrams::read() {
-  thread_local Buffers buffers;
+  if (!buffers_) buffers_ = std::make_unique<Buffers>();
+  Buffers& buffers = *buffers_;
   for (std::size_t i = 0; i < receiveBatchSize; ++i) {
     buffers.headers[i] = {.msg_hdr = {.msg_name = &buffers.sources[i].v6,
                                       .msg_namelen = sizeof buffers.sources[i].v6,

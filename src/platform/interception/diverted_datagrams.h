@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "platform/interception/packet.h"
@@ -15,13 +16,15 @@ class DivertedDatagrams {
  public:
   /// Throws.
   explicit DivertedDatagrams(int family);
+  DivertedDatagrams(DivertedDatagrams&&) noexcept;
+  ~DivertedDatagrams();
 
   std::uint16_t port() const { return address_.port; }
 
   /// False once it is closed.
   Task<bool> readable() { return socket_.readable(); }
 
-  /// A batch of what is waiting, oldest first. The payloads last until the next call on this thread.
+  /// A batch of what is waiting, oldest first. The payloads last until the next call.
   std::span<const Packet> read();
 
   /// Whether the last `read` left nothing behind.
@@ -30,7 +33,11 @@ class DivertedDatagrams {
   void close() { socket_.close(); }
 
  private:
+  struct Buffers;
+
   WatchedDescriptor socket_;
+  /// Made at the first read. Each socket has its own, so that the batches of several can be held at once.
+  std::unique_ptr<Buffers> buffers_;
   NWEndpoint address_;
   bool wasEmptied_ = true;
 };

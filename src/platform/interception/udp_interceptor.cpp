@@ -1,6 +1,7 @@
 #include "platform/interception/udp_interceptor.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 #include "platform/interception/process_table.h"
@@ -15,6 +16,9 @@ constexpr std::size_t mostRememberedTuplesOfAPort = 16384;
 
 /// So that a flood of new sockets holds up no flow.
 constexpr int mostQueuedBatches = 16;
+
+/// IPv4 and IPv6.
+constexpr std::size_t mostFamilies = 2;
 
 }  // namespace
 
@@ -79,19 +83,22 @@ Task<void> UDPInterceptor::readEvents() {
   }
 }
 
-// What waits at a worker's socket was sent after whatever its senders still have in the queue: a sender's
-// datagram is in the queue before its call returns. So the socket is read first, then the queue up to its
-// end, and what the socket held is judged last.
+// What waits at a worker's sockets was sent after whatever its senders still have in the queue: a sender's
+// datagram is in the queue before its call returns. So the sockets are read first, then the queue up to its
+// end, and what the sockets held is judged last.
 void UDPInterceptor::catchUp() {
   const std::size_t closedBefore = closed_.size();
-  bool isEmptied = diverted_.empty() ? judgeQueue() : true;
-  for (DivertedDatagrams& socket : diverted_) {
-    const std::span<const Packet> packets = socket.read();
-    const bool isQueueEmptied = judgeQueue();
-    isEmptied = isEmptied && isQueueEmptied && socket.wasEmptied();
-    // One that is no longer claimed, because its flow has just ended or the lists have changed, is lost: it
-    // can't go back.
-    for (const Packet& packet : packets) std::ignore = judge(packet);
+  std::array<std::span<const Packet>, mostFamilies> batches;
+  bool isEmptied = true;
+  for (std::size_t family = 0; family < diverted_.size(); ++family) {
+    batches[family] = diverted_[family].read();
+    isEmptied = isEmptied && diverted_[family].wasEmptied();
+  }
+  isEmptied = judgeQueue() && isEmptied;
+  // One that is no longer claimed, because its flow has just ended or the lists have changed, is lost: it
+  // can't go back.
+  for (const std::span<const Packet> batch : batches) {
+    for (const Packet& packet : batch) std::ignore = judge(packet);
   }
 
   retireClosedSockets(isEmptied ? closedBefore : 0);
