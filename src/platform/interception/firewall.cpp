@@ -134,9 +134,14 @@ constexpr std::string_view workerQueueRules =
 constexpr std::string_view routeRule =
     "-A tavorovpn -m mark --mark 0 -m bpf --object-pinned {} -j MARK --set-mark {}\n";
 
+/// Only where each worker has its sockets may a datagram be diverted.
+bool divertsDatagrams(const FirewallSettings& settings) {
+  return settings.divertedFilter >= 0 && settings.divertedPorts.size() == settings.workerCount;
+}
+
 /// A chain for each worker that gives its datagrams to its sockets, and the rule that leads to them.
 std::pair<std::string, std::string> divertedChains(const FirewallSettings& settings) {
-  if (settings.divertedPorts.size() != settings.workerCount) return {};
+  if (!divertsDatagrams(settings)) return {};
   std::vector<std::string> choices;
   std::string chains;
   for (std::size_t worker = 0; worker < settings.divertedPorts.size(); ++worker) {
@@ -244,9 +249,7 @@ void removeTableIfEmpty(const std::string& family, const IptablesChain& chain) {
 
 void installFirewallRules(const FirewallSettings& settings) {
   RouteFilters filters;
-  // Without a socket for each worker, no datagram may be diverted.
-  const int divertedFilter =
-      settings.divertedPorts.size() == settings.workerCount ? settings.divertedFilter : -1;
+  const int divertedFilter = divertsDatagrams(settings) ? settings.divertedFilter : -1;
   for (const auto& [program, name, mark] :
        {std::tuple(settings.normalRouteFilter, "normal-routes", Mark::normalRoute),
         std::tuple(divertedFilter, "diverted", Mark::diverted)}) {
