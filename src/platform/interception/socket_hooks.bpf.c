@@ -244,23 +244,28 @@ int udpClose(struct bpf_sock* socket) {
   return allow;
 }
 
+/// Where the transport header begins in an IPv4 packet, or in an IPv6 one that carries `protocol` with no
+/// extension headers before it; 0 for any other.
+static __always_inline __u32 transportOffset(struct __sk_buff* packet, __u8 protocol, int* isIPv4) {
+  __u8 first = 0;
+  if (bpf_skb_load_bytes_relative(packet, 0, &first, 1, BPF_HDR_START_NET) != 0) return 0;
+  *isIPv4 = first >> 4 == 4;
+  if (*isIPv4) return (first & 0xf) * 4;
+  __u8 next = 0;
+  if (bpf_skb_load_bytes_relative(packet, 6, &next, 1, BPF_HDR_START_NET) != 0 || next != protocol) return 0;
+  return ipv6HeaderSize;
+}
+
 /// Gives the index, among listeners in the order in which they began to listen, of the worker whose queue
 /// held the connection's SYN. A SYN that can't be read goes to any.
 SEC("socket")
 int chooseListener(struct __sk_buff* packet) {
   const __u32 any = ~0U;
-  __u8 first = 0;
-  if (bpf_skb_load_bytes_relative(packet, 0, &first, 1, BPF_HDR_START_NET) != 0) return any;
-  __u32 transport = ipv6HeaderSize;
-  if (first >> 4 == 4) {
-    transport = (first & 0xf) * 4;
-  } else {
-    __u8 next = 0;
-    if (bpf_skb_load_bytes_relative(packet, 6, &next, 1, BPF_HDR_START_NET) != 0 || next != protocolTCP)
-      return any;
-  }
+  int isIPv4 = 0;
+  const __u32 transport = transportOffset(packet, protocolTCP, &isIPv4);
   __u16 port = 0;
-  if (bpf_skb_load_bytes_relative(packet, transport, &port, 2, BPF_HDR_START_NET) != 0) return any;
+  if (transport == 0 || bpf_skb_load_bytes_relative(packet, transport, &port, 2, BPF_HDR_START_NET) != 0)
+    return any;
   const __u32 key = bpf_ntohs(port);
   const __u32* worker = bpf_map_lookup_elem(&workerOfPort, &key);
   return worker ? *worker : any;
@@ -272,23 +277,13 @@ static __always_inline __u8 routeOf(struct __sk_buff* packet, __u16* sourcePort)
   struct HookDestination destination;
   __builtin_memset(&destination, 0, sizeof destination);
   destination.cookie = bpf_get_socket_cookie(packet);
-  __u8 first = 0;
-  if (destination.cookie == 0 || bpf_skb_load_bytes_relative(packet, 0, &first, 1, BPF_HDR_START_NET) != 0)
+  int isIPv4 = 0;
+  // A datagram behind extension headers is left to the queue.
+  const __u32 transport = destination.cookie != 0 ? transportOffset(packet, protocolUDP, &isIPv4) : 0;
+  if (transport == 0 ||
+      bpf_skb_load_bytes_relative(packet, isIPv4 ? ipv4DestinationOffset : ipv6DestinationOffset,
+                                  destination.address, isIPv4 ? 4 : 16, BPF_HDR_START_NET) != 0)
     return 0;
-  __u32 transport = ipv6HeaderSize;
-  if (first >> 4 == 4) {
-    transport = (first & 0xf) * 4;
-    if (bpf_skb_load_bytes_relative(packet, ipv4DestinationOffset, destination.address, 4,
-                                    BPF_HDR_START_NET) != 0)
-      return 0;
-  } else {
-    __u8 next = 0;
-    // A datagram behind extension headers is left to the queue.
-    if (bpf_skb_load_bytes_relative(packet, 6, &next, 1, BPF_HDR_START_NET) != 0 || next != protocolUDP ||
-        bpf_skb_load_bytes_relative(packet, ipv6DestinationOffset, destination.address, 16,
-                                    BPF_HDR_START_NET) != 0)
-      return 0;
-  }
   __u16 ports[2] = {0, 0};
   if (bpf_skb_load_bytes_relative(packet, transport, ports, sizeof ports, BPF_HDR_START_NET) != 0) return 0;
   *sourcePort = bpf_ntohs(ports[0]);
