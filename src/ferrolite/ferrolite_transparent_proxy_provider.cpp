@@ -1,8 +1,11 @@
 #include "ferrolite/ferrolite_transparent_proxy_provider.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 
+#include "ferrolite/configuration_warnings.h"
 #include "ferrolite/control/ferrolite_error.h"
 #include "ferrolite/control/log.h"
 #include "ferrolite/control/wireguard_xpc_client.h"
@@ -30,11 +33,21 @@ std::string_view nameOf(NEProviderStopReason reason) {
   return reason == NEProviderStopReason::providerFailed ? "providerFailed" : "none";
 }
 
+/// A person writes the configuration, and a mistake in it would send traffic the wrong way unseen, so whoever
+/// started the program is told as well as the log.
+void warnOfMistakes(const nlohmann::json& dictionary) {
+  for (const std::string& warning : configurationWarnings(dictionary)) {
+    log.warning("{}", warning);
+    std::fprintf(stderr, "%s: warning: %s\n", program_invocation_short_name, warning.c_str());
+  }
+}
+
 Result<FerroliteProviderConfiguration> readConfiguration(
     const platform::NEVPNProtocol* protocolConfiguration) {
   const Error notFound = FerroliteError::noConfigurationFound;
   const auto* protocol = dynamic_cast<const platform::NETunnelProviderProtocol*>(protocolConfiguration);
   if (protocol == nullptr || !protocol->providerConfiguration) return failure(notFound);
+  warnOfMistakes(*protocol->providerConfiguration);
   try {
     return FerroliteProviderConfiguration::from(*protocol->providerConfiguration);
   } catch (const Error& error) {

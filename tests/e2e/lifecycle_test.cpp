@@ -205,6 +205,26 @@ LAB_TEST(Lifecycle, OnlyAnIntactSignedClientGetsTheLog) {
   extension.waitForLog("Rejecting XPC connection.");
 }
 
+LAB_TEST(Lifecycle, SaysOnceAtStartWhatOfTheConfigurationItIgnores) {
+  lab("tunnel-up full");
+  Extension extension(Extension::Start::waitUntilReady,
+                      R"({"ferroliteMode": "exclusion", "appIds": ["/usr/bin/curl"], "ips": ["1.2.3"]})");
+  extension.waitForLog("initialised in exclusion mode with 0 excluded apps, 1 excluded IPs");
+  const std::string errors = extension.process().errors();
+  const std::string log = extension.log();
+  for (const std::string warning : {R"(The unknown key "appIds" is ignored, and with it ["/usr/bin/curl"])",
+                                    R"("ips" holds "1.2.3", which is not an IPv4 address)"}) {
+    SCOPED_TRACE(warning);
+    const std::string told = "ferrolite-extension: warning: " + warning;
+    EXPECT_THAT(errors, HasSubstr(told));
+    EXPECT_EQ(errors.find(told), errors.rfind(told));
+    const std::size_t logged = log.find(warning);
+    ASSERT_NE(logged, std::string::npos);
+    const std::size_t line = log.rfind('\n', logged) + 1;
+    EXPECT_THAT(log.substr(line, logged - line), HasSubstr(" | WARN  | "));
+  }
+}
+
 TEST(Lifecycle, HelpAndVersionNeedNoPrivileges) {
   const std::string program = builtProgram("ferrolite-extension");
   EXPECT_THAT(shell("'" + program + "' --help"), HasSubstr("--tunnel-interface"));

@@ -245,6 +245,16 @@ TEST_F(Provider, EachStepOfTheStartFailsItWithItsOwnError) {
   EXPECT_EQ(log.count("Flow Handling helper is not available."), 1);
 }
 
+TEST_F(Provider, WarnsOnceAtStartOfAListedProgramThatCanNeverMatch) {
+  ASSERT_EQ(start("inclusion"), std::nullopt);
+  std::vector<std::string> warnings;
+  for (const test::LogRecord& record : log.values())
+    if (record.level == logging::Level::warning) warnings.push_back(record.message);
+  EXPECT_THAT(warnings,
+              ElementsAre(R"("appIDs" holds "", which is not an absolute path and so matches no program)"));
+  EXPECT_EQ(routeOfListedProgram(), "wg0");
+}
+
 TEST_F(Provider, SaysOnceThatItIsWaitingForTheTunnel) {
   paths->change(pathWith({cable}));
   beginStart("inclusion");
