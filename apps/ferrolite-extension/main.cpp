@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   std::optional<unsigned> workers;
   app.add_option("--workers", workers, "Threads that relay flows; by default one for each core it may use")
       ->type_name("N")
+      ->check(wholeNumber())
       ->check(CLI::Range(1U, platform::mostWorkers));
   return runProgram(app, argc, argv, [&] { run(configurationFile, tunnelInterface, workers); });
 }

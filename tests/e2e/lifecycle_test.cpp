@@ -225,6 +225,21 @@ LAB_TEST(Lifecycle, SaysOnceAtStartWhatOfTheConfigurationItIgnores) {
   }
 }
 
+TEST(Lifecycle, AMistakenArgumentIsNamed) {
+  const std::string extension = builtProgram("ferrolite-extension");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{extension, "--bogus"}, "not expected: --bogus"},
+      {{extension, "--configuration", "x.json", "--workers", "abc"}, "--workers: abc is not a whole number"},
+      {{extension, "--configuration", "x.json", "--workers", "0"}, "--workers: Value 0 not in range 1 to"},
+      {{builtProgram("ferrolitectl"), "lgos"}, R"(Unknown subcommand "lgos"; the subcommands are: logs)"},
+  };
+  for (const auto& [command, naming] : cases) {
+    SCOPED_TRACE(naming);
+    Process refused(command);
+    expectOneLineAndFailure(refused, naming);
+  }
+}
+
 TEST(Lifecycle, HelpAndVersionNeedNoPrivileges) {
   const std::string program = builtProgram("ferrolite-extension");
   EXPECT_THAT(shell("'" + program + "' --help"), HasSubstr("--tunnel-interface"));
