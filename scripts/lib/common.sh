@@ -6,17 +6,25 @@ as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo --preserve-env=CI "$@"; fi
 }
 
-# install_packages PURPOSE...: installs those of packaging/debian-packages.txt that are missing.
+# install_packages PURPOSE...: installs those of packaging/debian-packages.txt that are missing. What apt and dpkg
+# say goes to build/install-packages.log, whose end is shown if they fail.
 install_packages() {
-  local purpose package missing=()
+  local purpose package missing=() log=build/install-packages.log
   while read -r purpose package; do
     [[ " $* " == *" $purpose "* ]] || continue
     [ "$(dpkg-query -W -f '${db:Status-Status}' "$package" 2>/dev/null)" = installed ] || missing+=("$package")
   done <packaging/debian-packages.txt
   [ ${#missing[@]} -gt 0 ] || return 0
-  echo "Installing ${missing[*]}"
-  as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  mkdir -p build
+  echo "Installing ${#missing[@]} packages (${missing[*]}); apt's output is in $log"
+  if ! {
+    as_root apt-get update &&
+      as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  } >"$log" 2>&1 </dev/null; then
+    echo "Installing the packages failed. The end of $log:" >&2
+    tail -n 25 "$log" >&2
+    return 1
+  fi
 }
 
 # offline COMMAND...: runs it without a network, as a distribution builds, so that a build that would download
