@@ -6,6 +6,7 @@
 #include "command_line/command_line.h"
 #include "ferrolite/control/ipc_ferrolite_service.h"
 #include "ferrolite/control/ipc_helper.h"
+#include "ferrolite/control/log.h"
 #include "ferrolite/control/log_setup.h"
 #include "ferrolite/control/tunnel_stand_in.h"
 #include "ferrolite/ferrolite_transparent_proxy_provider.h"
@@ -34,8 +35,16 @@ void run(const std::string& configurationFile, const std::optional<std::string>&
 
   std::optional<TunnelStandIn> standIn;
   if (tunnelInterface) standIn.emplace(*tunnelInterface);
-  platform::runProxy(configuration, [](platform::NEProviderContext context) {
+  const auto makeProvider = [](platform::NEProviderContext context) {
     return std::make_shared<TransparentProxyProvider>(std::move(context));
+  };
+  platform::runProxy(configuration, makeProvider, [](const std::optional<Error>& failure) {
+    if (failure) {
+      ferrolite::log.error("The firewall rules were removed by another program and can't be put back: {}",
+                           failure->localizedDescription());
+    } else {
+      ferrolite::log.warning("The firewall rules were removed by another program; they are back");
+    }
   });
 }
 

@@ -1,21 +1,27 @@
 #include "platform/interception/firewall.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
+#include <sstream>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
+#include <linux/netfilter/nf_tables.h>
+#include <linux/netfilter/nfnetlink.h>
 
 #include "platform/interception/queue_choice.h"
-#include "platform/interception/shown_bpf_program.h"
+#include "platform/interception/xtables_rules.h"
 #include "platform/network/marks.h"
 #include "platform/process/run_system_tool.h"
 
 namespace tavoro::platform {
 namespace {
+
+constexpr char tableName[] = "tavorovpn";
+constexpr std::chrono::seconds retryDelay{1};
 
 // Packets are chosen after the machine's own filter and address translation, so that what those forbid is not
 // relayed. The queue itself lies between `choose` and `obey`, in the table "security": at priority 50 in the
@@ -111,29 +117,6 @@ constexpr std::string_view divertedSocket =
 constexpr std::string_view workerChoice =
     "    meta l4proto udp jhash th sport mod {workers} seed {seed} vmap {{ {choices} }}\n";
 
-// nftables' own queue statement is missing from some kernels, and it has no BPF match. iptables' rules have
-// chains of their own, so that they can be removed whatever the number of workers or the program that made
-// them.
-//
-// The BPF match marks, before anything else, the datagrams that the process has let take their normal route,
-// so that every later chain lets them by at its first rule; their route was found before it, with no mark.
-// It also marks those that go to their worker's socket, which `obey` routes again.
-struct IptablesChain {
-  std::string_view table;
-  std::string_view entry;     ///< What leads a packet of OUTPUT to the chain.
-  std::string_view priority;  ///< Of the table's OUTPUT chain, as nftables lists it.
-};
-constexpr IptablesChain queueChain{"security", "-m mark --mark {judge}/{judgeMask}", "150"};
-constexpr IptablesChain routeChain{"raw", "-p udp", "raw"};
-constexpr IptablesChain iptablesChains[] = {queueChain, routeChain};
-
-constexpr std::string_view workerQueueRules =
-    "-A tavorovpn -p tcp -m mark --mark {judge} -j NFQUEUE --queue-num {tcp} --queue-bypass\n"
-    "-A tavorovpn -p udp -m mark --mark {judge} -j NFQUEUE --queue-num {udp} --queue-bypass\n";
-/// Once a rule has marked a datagram, the next ones pass it by, as they do our own.
-constexpr std::string_view routeRule =
-    "-A tavorovpn -m mark --mark 0 -m bpf --object-pinned {} -j MARK --set-mark {}\n";
-
 /// Only where each worker has its sockets may a datagram be diverted.
 bool divertsDatagrams(const FirewallSettings& settings) {
   return settings.divertedFilter >= 0 && settings.divertedPorts.size() == settings.workerCount;
@@ -183,44 +166,6 @@ std::string tableText(const FirewallSettings& settings) {
       arg("divertedChains", chains));
 }
 
-void restore(const char* tool, const IptablesChain& chain, std::string_view commands) {
-  runSystemTool({tool, "--noflush", "--wait"}, fmt::format("*{}\n{}COMMIT\n", chain.table, commands));
-}
-
-std::string entryOf(const IptablesChain& chain) {
-  using fmt::arg;
-  return fmt::format(fmt::runtime(chain.entry), arg("judge", std::to_underlying(Mark::judge)),
-                     arg("judgeMask", judgeMask));
-}
-
-void installChain(const char* tool, const IptablesChain& chain, std::string_view rules) {
-  restore(tool, chain,
-          fmt::format(":tavorovpn - [0:0]\n-I OUTPUT {} -j tavorovpn\n{}", entryOf(chain), rules));
-}
-
-/// Each filter's rule marks what its program picks out with its mark.
-using RouteFilters = std::vector<std::pair<ShownBPFProgram, Mark>>;
-
-void installQueueRules(const char* tool, unsigned workerCount, const RouteFilters& filters) {
-  std::string queues;
-  for (unsigned worker = 0; worker < workerCount; ++worker) {
-    using fmt::arg;
-    fmt::format_to(std::back_inserter(queues), workerQueueRules,
-                   arg("judge", std::to_underlying(Mark::judge) + worker), arg("tcp", firstTCPQueue + worker),
-                   arg("udp", firstUDPQueue + worker));
-  }
-  installChain(tool, queueChain, queues);
-  // Without the BPF match, every datagram comes by the queue.
-  if (filters.empty()) return;
-  std::string routes;
-  for (const auto& [program, mark] : filters)
-    fmt::format_to(std::back_inserter(routes), routeRule, program.path(), std::to_underlying(mark));
-  try {
-    installChain(tool, routeChain, routes);
-  } catch (const Error&) {  // NOLINT(bugprone-empty-catch)
-  }
-}
-
 /// A removal fails when there is nothing to remove.
 template <class Removal>
 void attempt(Removal remove) {
@@ -230,46 +175,126 @@ void attempt(Removal remove) {
   }
 }
 
-/// iptables makes the table for the first rule, and leaves it behind after the last.
-void removeTableIfEmpty(const std::string& family, const IptablesChain& chain) {
-  const std::string table(chain.table);
+void installRules(const FirewallSettings& settings) {
+  std::vector<RouteFilter> filters;
+  const int divertedFilter = divertsDatagrams(settings) ? settings.divertedFilter : -1;
+  for (const auto& [program, mark] : {std::pair(settings.normalRouteFilter, Mark::normalRoute),
+                                      std::pair(divertedFilter, Mark::diverted)}) {
+    if (program >= 0) filters.push_back({program, mark});
+  }
+  installXtablesRules({.workerCount = settings.workerCount,
+                       .hasIPv6 = settings.ipv6ListenerPort.has_value(),
+                       .filters = filters});
+  runSystemTool({"nft", "-f", "-"}, tableText(settings));
+}
+
+void removeOwnTables() {
+  for (const char* family : {"inet", "ip", "ip6"})
+    attempt([&] { runSystemTool({"nft", "delete", "table", family, tableName}); });
+}
+
+/// Earlier builds kept their queue and route rules in iptables' own tables: in chains named after us, or,
+/// earliest, straight in OUTPUT, where they are known by our marks. iptables made those tables for the first
+/// rule and left them behind after the last.
+void removeEarlierBuildsRules() {
+  struct Table {
+    std::string_view name;
+    std::string_view priority;  ///< Of its OUTPUT chain, as nftables lists it.
+  };
+  constexpr Table tables[] = {{"security", "150"}, {"raw", "raw"}};
   constexpr std::string_view empty = R"(table {} {} {{
 	chain OUTPUT {{
 		type filter hook output priority {}; policy accept;
 	}}
 }}
 )";
-  if (runSystemTool({"nft", "list", "table", family, table}) !=
-      fmt::format(empty, family, table, chain.priority))
-    return;
-  runSystemTool({"nft", "delete", "table", family, table});
+  for (const auto& [family, tool] : {std::pair("ip", "iptables"), std::pair("ip6", "ip6tables")}) {
+    for (const Table& table : tables) {
+      std::string removals;
+      attempt([&] {
+        std::istringstream listing(
+            runSystemTool({fmt::format("{}-save", tool), "-t", std::string(table.name)}));
+        bool hasChain = false;
+        for (std::string line; std::getline(listing, line);) {
+          hasChain = hasChain || line.starts_with(":tavorovpn ");
+          if (line.starts_with("-A OUTPUT ") &&
+              (line.contains("-j tavorovpn") || line.contains("--mark 0x7461")))
+            removals += "-D" + line.substr(2) + "\n";
+        }
+        if (hasChain) removals += "-F tavorovpn\n-X tavorovpn\n";
+      });
+      if (removals.empty()) continue;
+      attempt([&] {
+        runSystemTool({fmt::format("{}-restore", tool), "--noflush", "--wait"},
+                      fmt::format("*{}\n{}COMMIT\n", table.name, removals));
+      });
+      attempt([&] {
+        const std::string name(table.name);
+        if (runSystemTool({"nft", "list", "table", family, name}) ==
+            fmt::format(empty, family, name, table.priority))
+          runSystemTool({"nft", "delete", "table", family, name});
+      });
+    }
+  }
 }
 
 }  // namespace
 
-void installFirewallRules(const FirewallSettings& settings) {
-  RouteFilters filters;
-  const int divertedFilter = divertsDatagrams(settings) ? settings.divertedFilter : -1;
-  for (const auto& [program, name, mark] :
-       {std::tuple(settings.normalRouteFilter, "normal-routes", Mark::normalRoute),
-        std::tuple(divertedFilter, "diverted", Mark::diverted)}) {
-    if (program < 0) continue;
-    if (auto shown = ShownBPFProgram::show(program, name)) filters.emplace_back(std::move(*shown), mark);
-  }
-  installQueueRules("iptables-restore", settings.workerCount, filters);
-  if (settings.ipv6ListenerPort) installQueueRules("ip6tables-restore", settings.workerCount, filters);
-  runSystemTool({"nft", "-f", "-"}, tableText(settings));
+Firewall::Firewall(FirewallSettings settings, Repair repair)
+    : settings_(std::move(settings)), repair_(std::move(repair)) {}
+
+void Firewall::install() {
+  changes_ = WatchedDescriptor(subscribeToAnnouncements(NETLINK_NETFILTER, {NFNLGRP_NFTABLES}));
+  installRules(settings_);
+  ruleCount_ = countRules();
+  spawn(queue_, [self = shared_from_this()] { return self->followChanges(); });
 }
 
-void removeFirewallRules() {
-  attempt([] { runSystemTool({"nft", "delete", "table", "inet", "tavorovpn"}); });
-  for (const IptablesChain& chain : iptablesChains) {
-    for (const char* tool : {"iptables-restore", "ip6tables-restore"}) {
-      attempt([&] { restore(tool, chain, fmt::format("-D OUTPUT {} -j tavorovpn\n", entryOf(chain))); });
-      attempt([&] { restore(tool, chain, "-F tavorovpn\n-X tavorovpn\n"); });
+// Nothing says who made a change, and our own come back here too: so the state is looked at after each.
+Task<void> Firewall::followChanges() {
+  bool isBroken = false;
+  for (bool isOpen = co_await changes_.readable(); isOpen; isOpen = co_await changes_.readable()) {
+    discardAnnouncements(changes_.get());
+    if (countRules() == ruleCount_) continue;
+    std::optional<Error> failure;
+    try {
+      removeOwnTables();
+      installRules(settings_);
+    } catch (const Error& error) {
+      failure = error;
     }
-    for (const char* family : {"ip", "ip6"}) attempt([&] { removeTableIfEmpty(family, chain); });
+    // A failure is told once, and tried again at the next change, though no sooner than a moment later.
+    if (!failure || !std::exchange(isBroken, true)) repair_(failure);
+    if (!failure) isBroken = false;
+    if (failure) co_await sleep(retryDelay);
   }
+}
+
+// Filtered by name, the dump holds the rules of our tables in every family.
+std::size_t Firewall::countRules() {
+  for (;;) {
+    std::size_t count = 0;
+    const NetlinkRequest request =
+        NetlinkRequest((NFNL_SUBSYS_NFTABLES << 8) | NFT_MSG_GETRULE, 0,
+                       nfgenmsg{.nfgen_family = AF_UNSPEC, .version = NFNETLINK_V0})
+            .add(NFTA_RULE_TABLE, tableName);
+    const Result<> outcome = kernel_.dump(request, [&](const nlmsghdr& /*rule*/) { ++count; });
+    if (outcome || !outcome.error().isPosix(EAGAIN)) return count;
+  }
+}
+
+Task<void> Firewall::remove() {
+  const TaskHandle removing = spawn(queue_, [this]() -> Task<void> {
+    changes_.close();
+    removeAll();
+    co_return;
+  });
+  co_await removing.wait();
+}
+
+void Firewall::removeAll() {
+  removeOwnTables();
+  removeEarlierBuildsRules();
 }
 
 }  // namespace tavoro::platform

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/files/files.h"
-#include "platform/interception/firewall.h"
 #include "platform/interception/hook_events.h"
 #include "platform/interception/policy_routing.h"
 #include "platform/interception/queue_choice.h"
@@ -65,10 +64,11 @@ Task<void> Interceptor::start(std::vector<TransportProtocol> protocols, FlowOffe
                             .divertedFilter = owners->divertedFilter()};
   for (const Worker& worker : workers_) firewall.divertedPorts.push_back(worker.udp->divertedPorts());
   if (families.back() == AF_INET6) firewall.ipv6ListenerPort = ports.back();
+  firewall_ = std::make_shared<Firewall>(std::move(firewall), firewallRepair_);
   std::optional<Error> problem;
   try {
     routing_->install();
-    installFirewallRules(firewall);
+    firewall_->install();
     co_return;
   } catch (const Error& error) {
     problem = error;
@@ -85,11 +85,13 @@ Task<void> Interceptor::stop() {
   }
   co_await removeRules();
   workers_.clear();
+  firewall_.reset();
   routing_.reset();
 }
 
 Task<void> Interceptor::removeRules() {
-  removeFirewallRules();
+  if (firewall_) co_await firewall_->remove();
+  Firewall::removeAll();
   co_await routing_->remove();
 }
 

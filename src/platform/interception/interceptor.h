@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/interception/firewall.h"
 #include "platform/interception/flow_offer.h"
 #include "platform/network/connection.h"
 
@@ -17,6 +18,8 @@ class UDPInterceptor;
 /// background queue, one at a time.
 class Interceptor {
  public:
+  explicit Interceptor(Firewall::Repair firewallRepair) : firewallRepair_(std::move(firewallRepair)) {}
+
   /// Clears what a killed process left behind, and begins to offer flows. Throws, leaving the network as it
   /// was.
   Task<void> start(std::vector<TransportProtocol> protocols, FlowOffer offer);
@@ -33,7 +36,9 @@ class Interceptor {
  private:
   Task<void> removeRules();
 
+  const Firewall::Repair firewallRepair_;
   std::vector<Worker> workers_;
+  std::shared_ptr<Firewall> firewall_;
   std::shared_ptr<PolicyRouting> routing_;
 };
 

@@ -40,7 +40,8 @@ void require(const Result<>& outcome) {
 PolicyRouting::PolicyRouting(std::vector<int> families) : families_(std::move(families)) {}
 
 void PolicyRouting::install() {
-  changes_ = WatchedDescriptor(subscribeToRoutingChanges({RTNLGRP_IPV4_RULE, RTNLGRP_IPV6_RULE}));
+  changes_ =
+      WatchedDescriptor(subscribeToAnnouncements(NETLINK_ROUTE, {RTNLGRP_IPV4_RULE, RTNLGRP_IPV6_RULE}));
   for (const int family : families_) {
     require(kernel_.perform(route(RTM_NEWROUTE, family, loopbackTable)));
     require(placeAhead(family));

@@ -18,7 +18,6 @@
 #include "platform/dependencies/dependencies.h"
 #include "platform/files/files.h"
 #include "platform/interception/interceptor.h"
-#include "platform/interception/shown_bpf_program.h"
 #include "platform/runtime/async_stream.h"
 #include "platform/runtime/event_loop.h"
 #include "platform/runtime/main_queue.h"
@@ -50,8 +49,9 @@ std::vector<TransportProtocol> interceptedProtocols(const NETransparentProxyNetw
 }
 
 /// Carries out the changes one after another, and stops intercepting after the last.
-Task<void> applySettings(AsyncStream<SettingsChange> changes, FlowOffer offer) {
-  Interceptor interceptor;
+Task<void> applySettings(AsyncStream<SettingsChange> changes, FlowOffer offer,
+                         Firewall::Repair firewallRepair) {
+  Interceptor interceptor(std::move(firewallRepair));
   for (auto change = co_await changes.next(); change; change = co_await changes.next()) {
     co_await interceptor.stop();
     const std::vector<TransportProtocol> protocols = interceptedProtocols(change->settings);
@@ -64,7 +64,7 @@ Task<void> applySettings(AsyncStream<SettingsChange> changes, FlowOffer offer) {
 
 /// The provider's life, until `end` is decided: by a signal, or with the error of a failed start.
 Task<void> host(std::shared_ptr<const NEVPNProtocol> configuration, ProviderFactory makeProvider,
-                Promise<> end) {
+                Firewall::Repair firewallRepair, Promise<> end) {
   auto changes = AsyncStream<SettingsChange>::make();
   const auto requests = changes.second;
   const auto setSettings = [requests](const NETransparentProxyNetworkSettings& settings,
@@ -78,8 +78,9 @@ Task<void> host(std::shared_ptr<const NEVPNProtocol> configuration, ProviderFact
     return alive && alive->handleNewFlow(std::move(flow));
   };
   const FlowOffer offer{isClaimed, [hasStarted] { return hasStarted->load(); }};
-  const TaskHandle applying = spawn(DispatchQueue::background("tavorovpn.interception"),
-                                    [&] { return applySettings(std::move(changes.first), offer); });
+  const TaskHandle applying = spawn(DispatchQueue::background("tavorovpn.interception"), [&] {
+    return applySettings(std::move(changes.first), offer, firewallRepair);
+  });
 
   provider->startProxy([end, hasStarted, systemLog = dependency<SystemLogKey>()](std::optional<Error> error) {
     if (error) {
@@ -114,7 +115,6 @@ void startSystemExtensionMode(std::optional<unsigned> workers) {
   if (!hasCapability(CAP_NET_ADMIN) || !hasCapability(CAP_NET_RAW) || !canLoadHooks) {
     throw Error(posixErrorDomain, EPERM, "Missing privileges: it must run as root");
   }
-  mountOwnBPFFileSystem();
   dependency<SystemLogKey>()->holdStandardError(true);
   std::signal(SIGPIPE, SIG_IGN);
   if (rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0) {
@@ -139,14 +139,15 @@ std::shared_ptr<const NEVPNProtocol> readProtocolConfiguration(const std::filesy
   return protocol;
 }
 
-void runProxy(std::shared_ptr<const NEVPNProtocol> configuration, const ProviderFactory& makeProvider) {
+void runProxy(std::shared_ptr<const NEVPNProtocol> configuration, const ProviderFactory& makeProvider,
+              const Firewall::Repair& firewallRepair) {
   const Promise<> end;
   asio::signal_set signals(mainLoop(), SIGTERM, SIGINT);
   signals.async_wait([end](auto... /*outcome*/) { end.resume(); });
 
   Result<> outcome;
   spawn(DispatchQueue::main(), [&]() -> Task<void> {
-    outcome = co_await resultOf(host(configuration, makeProvider, end));
+    outcome = co_await resultOf(host(configuration, makeProvider, firewallRepair, end));
     stopMainQueue();
   });
   runMainQueue();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/interception/firewall.h"
 #include "platform/network_extension/transparent_proxy_provider.h"
 
 // The operating system's part in the life of a transparent proxy.
@@ -20,8 +21,9 @@ void startSystemExtensionMode(std::optional<unsigned> workers = std::nullopt);
 std::shared_ptr<const NEVPNProtocol> readProtocolConfiguration(const std::filesystem::path& file);
 
 /// Makes the provider, starts it, tells the service manager that it is ready, and runs the main queue until
-/// SIGTERM or SIGINT stops it. Throws the error of a failed start. Either way it leaves the network as it
-/// was.
-void runProxy(std::shared_ptr<const NEVPNProtocol> configuration, const ProviderFactory& makeProvider);
+/// SIGTERM or SIGINT stops it. `firewallRepair` hears when the host has removed the firewall rules. Throws
+/// the error of a failed start. Either way it leaves the network as it was.
+void runProxy(std::shared_ptr<const NEVPNProtocol> configuration, const ProviderFactory& makeProvider,
+              const Firewall::Repair& firewallRepair);
 
 }  // namespace tavoro::platform

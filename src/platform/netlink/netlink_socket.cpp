@@ -56,10 +56,10 @@ Result<> NetlinkSocket::exchange(NetlinkRequest& request, const Reader& read) {
   }
 }
 
-FileDescriptor subscribeToRoutingChanges(std::initializer_list<int> groups) {
+FileDescriptor subscribeToAnnouncements(int family, std::initializer_list<int> groups) {
   std::uint32_t mask = 0;
   for (const int group : groups) mask |= 1U << (group - 1);
-  return openSocket(NETLINK_ROUTE, SOCK_NONBLOCK, mask);
+  return openSocket(family, SOCK_NONBLOCK, mask);
 }
 
 void discardAnnouncements(int socket) {

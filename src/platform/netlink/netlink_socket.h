@@ -36,9 +36,9 @@ class NetlinkSocket {
   std::vector<char> buffer_;
 };
 
-/// A non-blocking socket that becomes readable when something changes in one of the `RTNLGRP_` groups.
-/// Throws.
-FileDescriptor subscribeToRoutingChanges(std::initializer_list<int> groups);
+/// A non-blocking socket of a netlink family that becomes readable when something changes in one of its
+/// groups (`RTNLGRP_` for routing, `NFNLGRP_` for netfilter). Throws.
+FileDescriptor subscribeToAnnouncements(int family, std::initializer_list<int> groups);
 
 /// Throws away what such a socket holds, also after an overrun.
 void discardAnnouncements(int socket);

@@ -32,8 +32,8 @@ class PathMonitor {
   Task<void> watch() {
     NetlinkSocket kernel(NETLINK_ROUTE);
     WatchedDescriptor changes(
-        subscribeToRoutingChanges({RTNLGRP_LINK, RTNLGRP_IPV4_IFADDR, RTNLGRP_IPV4_ROUTE, RTNLGRP_IPV4_RULE,
-                                   RTNLGRP_IPV6_ROUTE, RTNLGRP_IPV6_RULE}));
+        subscribeToAnnouncements(NETLINK_ROUTE, {RTNLGRP_LINK, RTNLGRP_IPV4_IFADDR, RTNLGRP_IPV4_ROUTE,
+                                                 RTNLGRP_IPV4_RULE, RTNLGRP_IPV6_ROUTE, RTNLGRP_IPV6_RULE}));
     for (bool cancelled = co_await isCancelled(); !cancelled; cancelled = co_await isCancelled()) {
       discardAnnouncements(changes.get());
       Result<RoutingState> state = readRoutingState(kernel);
