@@ -36,6 +36,23 @@ LAB_TEST(HostFirewall, AFlushOfEveryRuleIsMendedWithinASecond) {
   EXPECT_EQ(networkState(), before);
 }
 
+LAB_TEST(HostFirewall, RulesThatCantBePutBackAreAnErrorAndAreTriedAgainEachSecond) {
+  // An nft that fails while /run/lab/broken exists; the lab's mounts are its own.
+  shell(R"(mount -t tmpfs lab /usr/local/sbin
+    printf '#!/bin/sh\n[ -e /run/lab/broken ] && exit 1\nexec /usr/sbin/nft "$@"\n' >/usr/local/sbin/nft
+    chmod +x /usr/local/sbin/nft)");
+  lab("tunnel-up narrow");
+  Extension extension({"inclusion", {thisProgram()}});
+  shell("touch /run/lab/broken; /usr/sbin/nft flush ruleset");
+  extension.waitForLog("can't be put back");
+  EXPECT_THAT(extension.log(), ContainsRegex("ERROR[^\n]*can't be put back"));
+  EXPECT_EQ(routeOfTCP(server4), "eth0");
+
+  shell("rm /run/lab/broken");
+  extension.waitForLog("they are back");
+  EXPECT_EQ(routeOfTCP(server4), "wg0");
+}
+
 LAB_TEST(HostFirewall, RulesSavedWhileItRunsRestoreThenAndAfterAStop) {
   lab("tunnel-up full");
   shell("iptables -A INPUT -p tcp --dport 9 -j REJECT; ip6tables -A INPUT -p tcp --dport 9 -j REJECT");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <linux/netfilter.h>
 #include <linux/netfilter/nf_tables.h>
 #include <linux/netfilter/nfnetlink.h>
 
@@ -21,6 +22,8 @@ namespace tavoro::platform {
 namespace {
 
 constexpr char tableName[] = "tavorovpn";
+/// Of our tables: the one of nftables' own rules, and those of xtables' extensions.
+constexpr std::uint8_t ownFamilies[] = {NFPROTO_INET, NFPROTO_IPV4, NFPROTO_IPV6};
 constexpr std::chrono::seconds retryDelay{1};
 
 // Packets are chosen after the machine's own filter and address translation, so that what those forbid is not
@@ -188,9 +191,9 @@ void installRules(const FirewallSettings& settings) {
   runSystemTool({"nft", "-f", "-"}, tableText(settings));
 }
 
+/// Not by the nft tool, so that what is left of them goes even when that fails.
 void removeOwnTables() {
-  for (const char* family : {"inet", "ip", "ip6"})
-    attempt([&] { runSystemTool({"nft", "delete", "table", family, tableName}); });
+  for (const std::uint8_t family : ownFamilies) deleteOwnTable(family);
 }
 
 /// Earlier builds kept their queue and route rules in iptables' own tables: in chains named after us, or,
@@ -250,10 +253,17 @@ void Firewall::install() {
   spawn(queue_, [self = shared_from_this()] { return self->followChanges(); });
 }
 
-// Nothing says who made a change, and our own come back here too: so the state is looked at after each.
+// Nothing says who made a change, and our own come back here too: so the state is looked at after each. While
+// the rules can't be put back, they are tried again each second, and the failure is told once.
 Task<void> Firewall::followChanges() {
   bool isBroken = false;
-  for (bool isOpen = co_await changes_.readable(); isOpen; isOpen = co_await changes_.readable()) {
+  for (;;) {
+    if (isBroken) {
+      co_await sleep(retryDelay);
+    } else if (!co_await changes_.readable()) {
+      co_return;
+    }
+    if (!changes_.isOpen()) co_return;
     discardAnnouncements(changes_.get());
     if (countRules() == ruleCount_) continue;
     std::optional<Error> failure;
@@ -263,24 +273,27 @@ Task<void> Firewall::followChanges() {
     } catch (const Error& error) {
       failure = error;
     }
-    // A failure is told once, and tried again at the next change, though no sooner than a moment later.
-    if (!failure || !std::exchange(isBroken, true)) repair_(failure);
-    if (!failure) isBroken = false;
-    if (failure) co_await sleep(retryDelay);
+    if (!failure || !isBroken) repair_(failure);
+    isBroken = failure.has_value();
   }
 }
 
-// Filtered by name, the dump holds the rules of our tables in every family.
+// A dump filtered by name ends with the first table of that name, so each family is asked on its own.
 std::size_t Firewall::countRules() {
-  for (;;) {
-    std::size_t count = 0;
-    const NetlinkRequest request =
-        NetlinkRequest((NFNL_SUBSYS_NFTABLES << 8) | NFT_MSG_GETRULE, 0,
-                       nfgenmsg{.nfgen_family = AF_UNSPEC, .version = NFNETLINK_V0})
-            .add(NFTA_RULE_TABLE, tableName);
-    const Result<> outcome = kernel_.dump(request, [&](const nlmsghdr& /*rule*/) { ++count; });
-    if (outcome || !outcome.error().isPosix(EAGAIN)) return count;
+  std::size_t count = 0;
+  for (const std::uint8_t family : ownFamilies) {
+    for (;;) {
+      std::size_t rules = 0;
+      const NetlinkRequest request = NetlinkRequest((NFNL_SUBSYS_NFTABLES << 8) | NFT_MSG_GETRULE, 0,
+                                                    nfgenmsg{.nfgen_family = family, .version = NFNETLINK_V0})
+                                         .add(NFTA_RULE_TABLE, tableName);
+      const Result<> outcome = kernel_.dump(request, [&](const nlmsghdr& /*rule*/) { ++rules; });
+      if (!outcome && outcome.error().isPosix(EAGAIN)) continue;
+      count += rules;
+      break;
+    }
   }
+  return count;
 }
 
 Task<void> Firewall::remove() {
@@ -293,7 +306,7 @@ Task<void> Firewall::remove() {
 }
 
 void Firewall::removeAll() {
-  removeOwnTables();
+  attempt(removeOwnTables);
   removeEarlierBuildsRules();
 }
 

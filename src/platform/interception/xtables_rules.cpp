@@ -23,7 +23,6 @@ namespace tavoro::platform {
 namespace {
 
 constexpr const char* tableName = "tavorovpn";
-constexpr std::string_view context = "Adding the firewall's queue rules";
 
 /// One nftables transaction: the kernel carries out all of its messages or none.
 class Batch {
@@ -260,7 +259,7 @@ void putFamily(Batch& batch, std::uint8_t family, const XtablesSettings& setting
 }
 
 /// Sends the batch and throws the kernel's first complaint about it.
-void perform(Batch& batch) {
+void perform(Batch& batch, std::string_view context) {
   const FileDescriptor socket(
       checkSystemCall(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_NETFILTER), context));
   const std::uint32_t expected = batch.commands();
@@ -288,7 +287,18 @@ void installXtablesRules(const XtablesSettings& settings) {
   Batch batch;
   putFamily(batch, NFPROTO_IPV4, settings);
   if (settings.hasIPv6) putFamily(batch, NFPROTO_IPV6, settings);
-  perform(batch);
+  perform(batch, "Adding the firewall's queue rules");
+}
+
+void deleteOwnTable(std::uint8_t family) {
+  Batch batch;
+  mnl_attr_put_strz(&batch.put(NFT_MSG_DELTABLE, NLM_F_ACK, family), NFTA_TABLE_NAME, tableName);
+  batch.end();
+  try {
+    perform(batch, "Removing a firewall table");
+  } catch (const Error& error) {
+    if (!error.isPosix(ENOENT)) throw;
+  }
 }
 
 }  // namespace tavoro::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "platform/network/marks.h"
@@ -26,7 +27,7 @@ struct XtablesSettings {
 /// Installs the tables of both families whole, or none of them. Throws.
 void installXtablesRules(const XtablesSettings& settings);
 
-/// The families of those tables, as nft names them.
-inline constexpr const char* xtablesFamilies[] = {"ip", "ip6"};
+/// Deletes our table of a family (`NFPROTO_`), with all that is in it, if there is one.
+void deleteOwnTable(std::uint8_t family);
 
 }  // namespace tavoro::platform
