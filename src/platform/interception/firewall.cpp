@@ -28,8 +28,9 @@ namespace {
 // The first rules of `obey` and `contain` let by, at the least cost, the packets that they have nothing to do
 // with: those of unclaimed connections, ours among them, and most datagrams.
 //
-// A datagram that goes to its worker's socket is routed to loopback like a claimed connection, and there
-// given to the socket of the worker that the hash of `choose` picks.
+// A datagram that goes to its worker's socket is routed to loopback like a claimed connection. When their
+// socket is looked up, and so after the machine's own filters of incoming packets, the socket hooks hand both
+// to the worker that the hash of `choose` picked.
 //
 // `contain` holds in what is meant for loopback but has been routed elsewhere: past a rule that is not yet
 // first again, or to an application whose address the machine has lost.
@@ -89,27 +90,8 @@ table inet tavorovpn {{
     meta nfproto ipv4 @nh,128,8 set @nh,128,8 ^ 0xff
     meta nfproto ipv6 @nh,192,8 set @nh,192,8 ^ 0xff
   }}
-  chain divert {{
-    type filter hook prerouting priority mangle - 1
-    iif != lo return
-    meta mark != {claimed} return
-    meta l4proto tcp tproxy ip to 127.0.0.1:{port4} accept
-    meta l4proto tcp tproxy ip6 to [::1]:{port6} accept
-    meta l4proto tcp reject with tcp reset
-{workerChoice}    meta l4proto udp drop
-  }}
-{divertedChains}}}
+}}
 )";
-
-constexpr std::string_view divertedChain = R"(  chain diverted_{worker} {{
-{sockets}    drop
-  }}
-)";
-constexpr std::string_view divertedSocket =
-    "    meta l4proto udp tproxy {family} to {address}:{port} accept\n";
-/// The hash of `choose`, which picked the worker.
-constexpr std::string_view workerChoice =
-    "    meta l4proto udp jhash th sport mod {workers} seed {seed} vmap {{ {choices} }}\n";
 
 // nftables' own queue statement is missing from some kernels, and it has no BPF match. iptables' rules have
 // chains of their own, so that they can be removed whatever the number of workers or the program that made
@@ -134,35 +116,7 @@ constexpr std::string_view workerQueueRules =
 constexpr std::string_view routeRule =
     "-A tavorovpn -m mark --mark 0 -m bpf --object-pinned {} -j MARK --set-mark {}\n";
 
-/// Only where each worker has its sockets may a datagram be diverted.
-bool divertsDatagrams(const FirewallSettings& settings) {
-  return settings.divertedFilter >= 0 && settings.divertedPorts.size() == settings.workerCount;
-}
-
-/// A chain for each worker that gives its datagrams to its sockets, and the rule that leads to them.
-std::pair<std::string, std::string> divertedChains(const FirewallSettings& settings) {
-  if (!divertsDatagrams(settings)) return {};
-  std::vector<std::string> choices;
-  std::string chains;
-  for (std::size_t worker = 0; worker < settings.divertedPorts.size(); ++worker) {
-    using fmt::arg;
-    const DivertedPorts& ports = settings.divertedPorts[worker];
-    std::string sockets = fmt::format(divertedSocket, arg("family", "ip"), arg("address", "127.0.0.1"),
-                                      arg("port", ports.ipv4));
-    if (ports.ipv6) {
-      sockets += fmt::format(divertedSocket, arg("family", "ip6"), arg("address", "[::1]"),
-                             arg("port", *ports.ipv6));
-    }
-    chains += fmt::format(divertedChain, arg("worker", worker), arg("sockets", sockets));
-    choices.push_back(fmt::format("{0} : goto diverted_{0}", worker));
-  }
-  return {fmt::format(workerChoice, fmt::arg("workers", settings.workerCount), fmt::arg("seed", portHashSeed),
-                      fmt::arg("choices", fmt::join(choices, ", "))),
-          chains};
-}
-
 std::string tableText(const FirewallSettings& settings) {
-  const auto [workerChoice, chains] = divertedChains(settings);
   std::vector<std::string_view> protocols;
   std::ranges::transform(settings.protocols, std::back_inserter(protocols), [](TransportProtocol protocol) {
     return protocol == TransportProtocol::tcp ? "tcp" : "udp";
@@ -176,11 +130,8 @@ std::string tableText(const FirewallSettings& settings) {
       arg("exempt", to_underlying(Mark::exempt)), arg("answer", to_underlying(Mark::answer)),
       arg("normalRoute", to_underlying(Mark::normalRoute)), arg("relay", to_underlying(Mark::relay)),
       arg("bound", to_underlying(Mark::bound)), arg("protocols", fmt::join(protocols, ", ")),
-      arg("families", settings.ipv6ListenerPort ? "ipv4, ipv6" : "ipv4"),
-      arg("port4", settings.ipv4ListenerPort),
-      arg("port6", settings.ipv6ListenerPort.value_or(settings.ipv4ListenerPort)),
-      arg("diverted", to_underlying(Mark::diverted)), arg("workerChoice", workerChoice),
-      arg("divertedChains", chains));
+      arg("families", settings.isIPv6On ? "ipv4, ipv6" : "ipv4"),
+      arg("diverted", to_underlying(Mark::diverted)));
 }
 
 void restore(const char* tool, const IptablesChain& chain, std::string_view commands) {
@@ -249,15 +200,14 @@ void removeTableIfEmpty(const std::string& family, const IptablesChain& chain) {
 
 void installFirewallRules(const FirewallSettings& settings) {
   RouteFilters filters;
-  const int divertedFilter = divertsDatagrams(settings) ? settings.divertedFilter : -1;
   for (const auto& [program, name, mark] :
        {std::tuple(settings.normalRouteFilter, "normal-routes", Mark::normalRoute),
-        std::tuple(divertedFilter, "diverted", Mark::diverted)}) {
+        std::tuple(settings.divertedFilter, "diverted", Mark::diverted)}) {
     if (program < 0) continue;
     if (auto shown = ShownBPFProgram::show(program, name)) filters.emplace_back(std::move(*shown), mark);
   }
   installQueueRules("iptables-restore", settings.workerCount, filters);
-  if (settings.ipv6ListenerPort) installQueueRules("ip6tables-restore", settings.workerCount, filters);
+  if (settings.isIPv6On) installQueueRules("ip6tables-restore", settings.workerCount, filters);
   runSystemTool({"nft", "-f", "-"}, tableText(settings));
 }
 
