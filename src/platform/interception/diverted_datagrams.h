@@ -9,9 +9,9 @@
 
 namespace tavoro::platform {
 
-/// A worker's socket, to which the firewall routes the datagrams of claimed sockets past the queue, to
-/// destinations that the worker already relays, and the socket hooks hand them. They keep the addresses with
-/// which they were sent. Used from one thread.
+/// A worker's socket for the datagrams of claimed sockets that the firewall routes to loopback past the
+/// queue, to destinations that the worker already relays, and that the socket hooks hand to it there. They
+/// keep the addresses with which they were sent. Used from one thread.
 class DivertedDatagrams {
  public:
   /// Throws.
