@@ -1,12 +1,16 @@
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <future>
 #include <random>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include "e2e/lab/extension.h"
 #include "e2e/lab/lab.h"
 #include "e2e/lab/socket.h"
+#include "platform/network/socket_address.h"
 
 // What becomes of the bytes, the ends and the errors of a claimed flow.
 namespace tavoro::test {
@@ -74,6 +78,29 @@ LAB_TEST(Relaying, ManyFlowsAtOnceOnSeveralWorkersArriveIntact) {
   for (unsigned seed = 0; seed < flowCount; ++seed)
     flows.push_back(std::async(std::launch::async, echo, seed));
   for (std::future<bool>& flow : flows) EXPECT_TRUE(flow.get());
+}
+
+/// Its worker is found however many headers lie before the ports. Each of several workers holds some of the
+/// SYNs, so that one handed to any worker would fail, and only after the right one had waited five seconds.
+LAB_TEST(Relaying, ASYNWithIPv6ExtensionHeadersIsRelayedPromptly) {
+  lab("tunnel-up full");
+  const Extension extension({.mode = "exclusion", .appIDs = {thisProgram()}, .workers = 4});
+  // An option that only pads its header to 8 bytes.
+  constexpr std::array<std::uint8_t, 8> padding = {0, 0, 1, 4, 0, 0, 0, 0};
+  for (const int header : {IPV6_HOPOPTS, IPV6_DSTOPTS}) {
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE(header == IPV6_HOPOPTS ? "hop-by-hop options" : "destination options");
+      const Socket listener = Socket::server(SOCK_STREAM, server6);
+      Socket application(SOCK_STREAM, listener.local());
+      ASSERT_EQ(platform::setSocketOption(application.descriptor(), IPPROTO_IPV6, header, padding), 0);
+      const auto start = std::chrono::steady_clock::now();
+      ASSERT_TRUE(application.connect(listener.local()));
+      const Connection connection{std::move(application), listener.accept()};
+      EXPECT_TRUE(connection.works());
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+      EXPECT_EQ(interfaceOf(connection.server.peer()), "eth0");
+    }
+  }
 }
 
 LAB_TEST(Relaying, AHalfCloseIsPassedOnInEitherDirection) {

@@ -84,6 +84,31 @@ LAB_TEST(Routing, AnswersPassTheReversePathFilterThatDistributionsTurnOn) {
   expectRoutes("inclusion", thisProgram(), {{server4, 443, "wg0", "wg0"}});
 }
 
+/// A reverse-path rule of the host's firewall, after the point where a claimed flow's packets come back in on
+/// loopback: firewalld's, and the same look-up for both families on loopback. (By the cable, beside a full
+/// tunnel, the second would also drop every answer that comes back there without a mark.) The datagrams
+/// after the first go past the queue, by loopback too.
+LAB_TEST(Routing, ClaimedFlowsPassAReversePathRuleOfTheHostsFirewall) {
+  lab("tunnel-up full");
+  const Extension extension({"exclusion", {thisProgram()}});
+  for (const char* rule : {"meta nfproto ipv6 fib saddr . mark . iif oif missing drop",
+                           "iif lo fib saddr . mark . iif oif missing drop"}) {
+    shell(
+        fmt::format("nft 'table inet hostfilter {{ chain pre {{ type filter hook prerouting priority filter "
+                    "+ 10; {}; }}; }}'",
+                    rule));
+    for (const std::string& address : {server4, server6}) {
+      SCOPED_TRACE(std::string(rule) + "; to " + address);
+      EXPECT_EQ(routeOfTCP(address), "eth0");
+      const Socket server = Socket::server(SOCK_DGRAM, address);
+      const Socket application(SOCK_DGRAM, server.local());
+      for (int datagram = 0; datagram < 3; ++datagram)
+        EXPECT_EQ(routeOfDatagram(application, server), "eth0");
+    }
+    shell("nft delete table inet hostfilter");
+  }
+}
+
 LAB_TEST(Routing, AProgramIsKnownByItsExecutable) {
   lab("tunnel-up full");
   const TemporaryFolder folder;

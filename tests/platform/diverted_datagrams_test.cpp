@@ -14,14 +14,7 @@ TEST(DivertedDatagrams, TakeNothingThatIsSentToTheSocketItself) {
   const DispatchQueue queue;
   for (const auto& [family, address] : {std::pair(AF_INET, "127.0.0.1"), std::pair(AF_INET6, "::1")}) {
     SCOPED_TRACE(address);
-    std::shared_ptr<DivertedDatagrams> socket;
-    try {
-      socket = std::make_shared<DivertedDatagrams>(family);
-    } catch (const Error& error) {
-      // A transparent socket needs the privilege to administer the network.
-      if (error.isPosix(EPERM)) GTEST_SKIP() << error.what();
-      throw;
-    }
+    const auto socket = std::make_shared<DivertedDatagrams>(family);
     const FileDescriptor sender(::socket(family, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     const SocketAddress to(*NWEndpoint::parse(address, socket->port()));
     ASSERT_EQ(::sendto(sender.get(), "?", 1, 0, &to.generic, to.size), 1);

@@ -60,7 +60,6 @@ DivertedDatagrams::DivertedDatagrams(int family) {
   FileDescriptor socket(
       checkSystemCall(::socket(family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0), context));
   const bool isIPv4 = family == AF_INET;
-  checkSystemCall(setSocketOption(socket.get(), SOL_IP, IP_TRANSPARENT, 1), context);
   checkSystemCall(setSocketOption(socket.get(), isIPv4 ? SOL_IP : SOL_IPV6,
                                   isIPv4 ? IP_RECVORIGDSTADDR : IPV6_RECVORIGDSTADDR, 1),
                   context);

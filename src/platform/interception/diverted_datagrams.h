@@ -9,9 +9,9 @@
 
 namespace tavoro::platform {
 
-/// A worker's transparent socket, to which the firewall routes the datagrams of claimed sockets past the
-/// queue, to destinations that the worker already relays. They keep the addresses with which they were sent.
-/// Used from one thread.
+/// A worker's socket for the datagrams of claimed sockets that the firewall routes to loopback past the
+/// queue, to destinations that the worker already relays, and that the socket hooks hand to it there. They
+/// keep the addresses with which they were sent. Used from one thread.
 class DivertedDatagrams {
  public:
   /// Throws.
@@ -19,6 +19,7 @@ class DivertedDatagrams {
   DivertedDatagrams(DivertedDatagrams&&) noexcept;
   ~DivertedDatagrams();
 
+  int descriptor() const { return socket_.get(); }
   std::uint16_t port() const { return address_.port; }
 
   /// False once it is closed.

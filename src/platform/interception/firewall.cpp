@@ -37,8 +37,9 @@ constexpr std::chrono::seconds retryDelay{1};
 // The first rules of `obey` and `contain` let by, at the least cost, the packets that they have nothing to do
 // with: those of unclaimed connections, ours among them, and most datagrams.
 //
-// A datagram that goes to its worker's socket is routed to loopback like a claimed connection, and there
-// given to the socket of the worker that the hash of `choose` picks.
+// A datagram that goes to its worker's socket is routed to loopback like a claimed connection. When their
+// socket is looked up, and so after the machine's own filters of incoming packets, the socket hooks hand both
+// to the worker that the hash of `choose` picked.
 //
 // `contain` holds in what is meant for loopback but has been routed elsewhere: past a rule that is not yet
 // first again, or to an application whose address the machine has lost.
@@ -98,57 +99,10 @@ table inet tavorovpn {{
     meta nfproto ipv4 @nh,128,8 set @nh,128,8 ^ 0xff
     meta nfproto ipv6 @nh,192,8 set @nh,192,8 ^ 0xff
   }}
-  chain divert {{
-    type filter hook prerouting priority mangle - 1
-    iif != lo return
-    meta mark != {claimed} return
-    meta l4proto tcp tproxy ip to 127.0.0.1:{port4} accept
-    meta l4proto tcp tproxy ip6 to [::1]:{port6} accept
-    meta l4proto tcp reject with tcp reset
-{workerChoice}    meta l4proto udp drop
-  }}
-{divertedChains}}}
+}}
 )";
-
-constexpr std::string_view divertedChain = R"(  chain diverted_{worker} {{
-{sockets}    drop
-  }}
-)";
-constexpr std::string_view divertedSocket =
-    "    meta l4proto udp tproxy {family} to {address}:{port} accept\n";
-/// The hash of `choose`, which picked the worker.
-constexpr std::string_view workerChoice =
-    "    meta l4proto udp jhash th sport mod {workers} seed {seed} vmap {{ {choices} }}\n";
-
-/// Only where each worker has its sockets may a datagram be diverted.
-bool divertsDatagrams(const FirewallSettings& settings) {
-  return settings.divertedFilter >= 0 && settings.divertedPorts.size() == settings.workerCount;
-}
-
-/// A chain for each worker that gives its datagrams to its sockets, and the rule that leads to them.
-std::pair<std::string, std::string> divertedChains(const FirewallSettings& settings) {
-  if (!divertsDatagrams(settings)) return {};
-  std::vector<std::string> choices;
-  std::string chains;
-  for (std::size_t worker = 0; worker < settings.divertedPorts.size(); ++worker) {
-    using fmt::arg;
-    const DivertedPorts& ports = settings.divertedPorts[worker];
-    std::string sockets = fmt::format(divertedSocket, arg("family", "ip"), arg("address", "127.0.0.1"),
-                                      arg("port", ports.ipv4));
-    if (ports.ipv6) {
-      sockets += fmt::format(divertedSocket, arg("family", "ip6"), arg("address", "[::1]"),
-                             arg("port", *ports.ipv6));
-    }
-    chains += fmt::format(divertedChain, arg("worker", worker), arg("sockets", sockets));
-    choices.push_back(fmt::format("{0} : goto diverted_{0}", worker));
-  }
-  return {fmt::format(workerChoice, fmt::arg("workers", settings.workerCount), fmt::arg("seed", portHashSeed),
-                      fmt::arg("choices", fmt::join(choices, ", "))),
-          chains};
-}
 
 std::string tableText(const FirewallSettings& settings) {
-  const auto [workerChoice, chains] = divertedChains(settings);
   std::vector<std::string_view> protocols;
   std::ranges::transform(settings.protocols, std::back_inserter(protocols), [](TransportProtocol protocol) {
     return protocol == TransportProtocol::tcp ? "tcp" : "udp";
@@ -162,11 +116,8 @@ std::string tableText(const FirewallSettings& settings) {
       arg("exempt", to_underlying(Mark::exempt)), arg("answer", to_underlying(Mark::answer)),
       arg("normalRoute", to_underlying(Mark::normalRoute)), arg("relay", to_underlying(Mark::relay)),
       arg("bound", to_underlying(Mark::bound)), arg("protocols", fmt::join(protocols, ", ")),
-      arg("families", settings.ipv6ListenerPort ? "ipv4, ipv6" : "ipv4"),
-      arg("port4", settings.ipv4ListenerPort),
-      arg("port6", settings.ipv6ListenerPort.value_or(settings.ipv4ListenerPort)),
-      arg("diverted", to_underlying(Mark::diverted)), arg("workerChoice", workerChoice),
-      arg("divertedChains", chains));
+      arg("families", settings.isIPv6On ? "ipv4, ipv6" : "ipv4"),
+      arg("diverted", to_underlying(Mark::diverted)));
 }
 
 /// A removal fails when there is nothing to remove.
@@ -180,14 +131,12 @@ void attempt(Removal remove) {
 
 void installRules(const FirewallSettings& settings) {
   std::vector<RouteFilter> filters;
-  const int divertedFilter = divertsDatagrams(settings) ? settings.divertedFilter : -1;
   for (const auto& [program, mark] : {std::pair(settings.normalRouteFilter, Mark::normalRoute),
-                                      std::pair(divertedFilter, Mark::diverted)}) {
+                                      std::pair(settings.divertedFilter, Mark::diverted)}) {
     if (program >= 0) filters.push_back({program, mark});
   }
-  installXtablesRules({.workerCount = settings.workerCount,
-                       .hasIPv6 = settings.ipv6ListenerPort.has_value(),
-                       .filters = filters});
+  installXtablesRules(
+      {.workerCount = settings.workerCount, .hasIPv6 = settings.isIPv6On, .filters = filters});
   runSystemTool({"nft", "-f", "-"}, tableText(settings));
 }
 

@@ -21,13 +21,12 @@ std::vector<int> addressFamilies() {
 
 // These run on the worker's thread, so that what they make is served there.
 
-Task<Interceptor::Worker> makeWorker(unsigned worker, TCPInterceptor::Listening listening,
+Task<Interceptor::Worker> makeWorker(unsigned worker, std::vector<int> families,
                                      std::shared_ptr<SocketOwners> owners, std::shared_ptr<HookEvents> events,
                                      FlowOffer offer) {
   co_return Interceptor::Worker{
-      std::make_shared<TCPInterceptor>(firstTCPQueue + worker, listening, owners, offer),
-      std::make_shared<UDPInterceptor>(firstUDPQueue + worker, worker, listening.families, owners, events,
-                                       offer)};
+      std::make_shared<TCPInterceptor>(firstTCPQueue + worker, worker, families, owners, offer),
+      std::make_shared<UDPInterceptor>(firstUDPQueue + worker, worker, families, owners, events, offer)};
 }
 
 }  // namespace
@@ -40,13 +39,12 @@ Task<void> Interceptor::start(std::vector<TransportProtocol> protocols, FlowOffe
   // Only the holder of the queues may touch the rules: they might be a running instance's.
   const unsigned workerCount = std::min(platform::workerCount(), mostWorkers);
   const auto events = std::make_shared<HookEvents>(owners, workerCount);
-  TCPInterceptor::Listening listening{.families = families, .choice = owners->listenerChoice(workerCount)};
+  owners->divideAmong(workerCount);
   std::vector<Worker> workers;
   for (unsigned worker = 0; worker < workerCount; ++worker) {
-    auto making = makeWorker(worker, listening, owners, events, offer);
+    auto making = makeWorker(worker, families, owners, events, offer);
     workers.push_back(
         co_await runOn(DispatchQueue::worker(worker, "tavorovpn.interception"), std::move(making)));
-    listening = {.families = families, .ports = workers.front().tcp->ports()};
   }
   workers_ = std::move(workers);
   routing_ = std::make_shared<PolicyRouting>(families);
@@ -56,14 +54,11 @@ Task<void> Interceptor::start(std::vector<TransportProtocol> protocols, FlowOffe
   }
   co_await removeRules();
 
-  const std::vector<std::uint16_t> ports = workers_.front().tcp->ports();
   FirewallSettings firewall{.protocols = std::move(protocols),
                             .workerCount = workerCount,
-                            .ipv4ListenerPort = ports.front(),
+                            .isIPv6On = families.back() == AF_INET6,
                             .normalRouteFilter = owners->normalRouteFilter(),
                             .divertedFilter = owners->divertedFilter()};
-  for (const Worker& worker : workers_) firewall.divertedPorts.push_back(worker.udp->divertedPorts());
-  if (families.back() == AF_INET6) firewall.ipv6ListenerPort = ports.back();
   firewall_ = std::make_shared<Firewall>(std::move(firewall), firewallRepair_);
   std::optional<Error> problem;
   try {

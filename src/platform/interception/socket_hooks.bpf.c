@@ -1,8 +1,8 @@
 // Notes which program owns each outbound socket, at the moment when the program uses it: by the time that the
 // first packet is judged, it may have exited. The hooks only watch; they allow every call.
 //
-// Also chooses, among the workers' transparent listeners, the one that takes a diverted connection, and picks
-// out the datagrams that the process has let take their normal route, or has them sent to its worker.
+// Also picks out the datagrams that the process has let take their normal route, or has them sent to its
+// worker, and hands what our mark has routed to loopback to the worker of its source port.
 
 #include "platform/interception/socket_hooks.h"
 
@@ -18,7 +18,7 @@ char licence[] SEC("license") = "Dual MIT/GPL";
 enum {
   allow = 1,
   familyIPv4 = 2,
-  protocolTCP = 6,
+  familyIPv6 = 10,
   protocolUDP = 17,
   ipv4DestinationOffset = 16,
   ipv6DestinationOffset = 24,
@@ -103,6 +103,15 @@ MAP(lostEvents, BPF_MAP_TYPE_ARRAY, __u32, __u64, 1, 0);
 MAP(routes, BPF_MAP_TYPE_LRU_HASH, struct HookDestination, __u8, 65536, 0);
 /// The worker of each source port, as the process has written it.
 MAP(workerOfPort, BPF_MAP_TYPE_ARRAY, __u32, __u32, 65536, 0);
+/// The sockets of each worker, at `hookRelaySocket`. The kernel removes a socket when it is closed.
+MAP(relaySockets, BPF_MAP_TYPE_SOCKMAP, __u32, __u64, hookMostWorkers * 4, 0);
+/// The claimed connections, whose SYNs the process routes to loopback, and the destinations to which it
+/// diverts datagrams there; a `HookTuple` with no source for the latter, since a socket's port changes when
+/// it disconnects, and an unbound one's address when its route does. None is ever deleted: a packet reaches
+/// local delivery with such a tuple, or such a destination, only when our mark has routed it there, and an
+/// entry that has outlived its flow steers a later one to the same worker, that of its source port.
+MAP(claimedConnections, BPF_MAP_TYPE_LRU_HASH, struct HookTuple, __u8, 65536, 0);
+MAP(divertedDestinations, BPF_MAP_TYPE_LRU_HASH, struct HookTuple, __u8, 65536, 0);
 /// A switched-off event for each worker that reads its socket. The kernel deletes them when the process that
 /// put them there closes the map, even when it is killed.
 MAP(divertingWorkers, BPF_MAP_TYPE_PERF_EVENT_ARRAY, __u32, __u32, hookMostWorkers, 0);
@@ -244,31 +253,17 @@ int udpClose(struct bpf_sock* socket) {
   return allow;
 }
 
-/// Where the transport header begins in an IPv4 packet, or in an IPv6 one that carries `protocol` with no
-/// extension headers before it; 0 for any other.
-static __always_inline __u32 transportOffset(struct __sk_buff* packet, __u8 protocol, int* isIPv4) {
+/// Where the UDP header begins in an IPv4 packet, or in an IPv6 one that carries UDP with no extension
+/// headers before it; 0 for any other.
+static __always_inline __u32 udpOffset(struct __sk_buff* packet, int* isIPv4) {
   __u8 first = 0;
   if (bpf_skb_load_bytes_relative(packet, 0, &first, 1, BPF_HDR_START_NET) != 0) return 0;
   *isIPv4 = first >> 4 == 4;
   if (*isIPv4) return (first & 0xf) * 4;
   __u8 next = 0;
-  if (bpf_skb_load_bytes_relative(packet, 6, &next, 1, BPF_HDR_START_NET) != 0 || next != protocol) return 0;
+  if (bpf_skb_load_bytes_relative(packet, 6, &next, 1, BPF_HDR_START_NET) != 0 || next != protocolUDP)
+    return 0;
   return ipv6HeaderSize;
-}
-
-/// Gives the index, among listeners in the order in which they began to listen, of the worker whose queue
-/// held the connection's SYN. A SYN that can't be read goes to any.
-SEC("socket")
-int chooseListener(struct __sk_buff* packet) {
-  const __u32 any = ~0U;
-  int isIPv4 = 0;
-  const __u32 transport = transportOffset(packet, protocolTCP, &isIPv4);
-  __u16 port = 0;
-  if (transport == 0 || bpf_skb_load_bytes_relative(packet, transport, &port, 2, BPF_HDR_START_NET) != 0)
-    return any;
-  const __u32 key = bpf_ntohs(port);
-  const __u32* worker = bpf_map_lookup_elem(&workerOfPort, &key);
-  return worker ? *worker : any;
 }
 
 /// The route that the process has chosen for an outbound datagram, by its socket and destination, or 0; and
@@ -279,7 +274,7 @@ static __always_inline __u8 routeOf(struct __sk_buff* packet, __u16* sourcePort)
   destination.cookie = bpf_get_socket_cookie(packet);
   int isIPv4 = 0;
   // A datagram behind extension headers is left to the queue.
-  const __u32 transport = destination.cookie != 0 ? transportOffset(packet, protocolUDP, &isIPv4) : 0;
+  const __u32 transport = destination.cookie != 0 ? udpOffset(packet, &isIPv4) : 0;
   if (transport == 0 ||
       bpf_skb_load_bytes_relative(packet, isIPv4 ? ipv4DestinationOffset : ipv6DestinationOffset,
                                   destination.address, isIPv4 ? 4 : 16, BPF_HDR_START_NET) != 0)
@@ -314,4 +309,36 @@ int isDiverted(struct __sk_buff* packet) {
   const __u8 nothing = 0;
   return bpf_perf_event_output(packet, &divertingWorkers, *worker & BPF_F_INDEX_MASK, (void*)&nothing,
                                sizeof nothing) == eventIsOff;
+}
+
+/// Gives a claimed connection, or a diverted datagram, to the socket of the worker whose queue its port goes
+/// to, ahead of any other local socket; drops it where that worker has none. Leaves everything else alone.
+SEC("sk_lookup")
+int steer(struct bpf_sk_lookup* lookup) {
+  const int isUDP = lookup->protocol == protocolUDP;
+  const int isIPv6 = lookup->family == familyIPv6;
+  // Its remote end is the application, its local one the destination.
+  const __u32 port = bpf_ntohs(lookup->remote_port);
+  struct HookTuple tuple = {.destinationPort = lookup->local_port};
+  if (!isUDP) tuple.sourcePort = port;
+  if (isIPv6) {
+#pragma unroll
+    for (int i = 0; i < 4; ++i) {
+      if (!isUDP) tuple.source[i] = lookup->remote_ip6[i];
+      tuple.destination[i] = lookup->local_ip6[i];
+    }
+  } else {
+    if (!isUDP) tuple.source[0] = lookup->remote_ip4;
+    tuple.destination[0] = lookup->local_ip4;
+  }
+  if (!bpf_map_lookup_elem(isUDP ? (void*)&divertedDestinations : (void*)&claimedConnections, &tuple))
+    return SK_PASS;
+  const __u32* worker = bpf_map_lookup_elem(&workerOfPort, &port);
+  if (!worker) return SK_DROP;
+  const __u32 index = hookRelaySocket(*worker, isUDP, isIPv6);
+  struct bpf_sock* socket = bpf_map_lookup_elem(&relaySockets, &index);
+  if (!socket) return SK_DROP;
+  const long failed = bpf_sk_assign(lookup, socket, BPF_SK_LOOKUP_F_NO_REUSEPORT);
+  bpf_sk_release(socket);
+  return failed ? SK_DROP : SK_PASS;
 }

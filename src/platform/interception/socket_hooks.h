@@ -22,7 +22,7 @@ struct HookOwner {
   char path[hookPathSize];
 };
 
-/// An IPv4 address fills the first word.
+/// An IPv4 address fills the first word; the ports are in host order.
 struct HookTuple {
   __u32 source[4];
   __u32 destination[4];
@@ -42,6 +42,12 @@ struct HookDestination {
 /// What a socket's datagrams to a destination do past the queue: take their normal route, or go to the socket
 /// of the worker that relays them.
 enum HookRoute { hookNormalRoute = 1, hookDiverted = 2 };
+
+/// Where a worker's socket that takes what our mark has routed to loopback lies in the map of them: its
+/// listener (TCP) and its socket for diverted datagrams (UDP), for each address family.
+static inline __u32 hookRelaySocket(__u32 worker, int isUDP, int isIPv6) {
+  return worker * 4 + (isUDP ? 2 : 0) + (isIPv6 ? 1 : 0);
+}
 
 /// A UDP socket has begun to send from a port, or has been closed.
 struct HookEvent {

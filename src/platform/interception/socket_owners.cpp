@@ -90,6 +90,13 @@ void copyAddress(const NWEndpoint& endpoint, void* words) {
              endpoint.host);
 }
 
+HookTuple hookTuple(const FlowTuple& tuple) {
+  HookTuple key{.sourcePort = tuple.source.port, .destinationPort = tuple.destination.port};
+  copyAddress(tuple.source, key.source);
+  copyAddress(tuple.destination, key.destination);
+  return key;
+}
+
 }  // namespace
 
 SocketOwners::SocketOwners() : hooks_(nullptr, bpf_object__close), ring_(nullptr, ring_buffer__free) {
@@ -104,6 +111,9 @@ SocketOwners::SocketOwners() : hooks_(nullptr, bpf_object__close), ring_(nullptr
   tcpOwners_ = mapNamed("tcpOwners");
   udpOwners_ = mapNamed("udpOwners");
   routes_ = mapNamed("routes");
+  relaySockets_ = mapNamed("relaySockets");
+  claimedConnections_ = mapNamed("claimedConnections");
+  divertedDestinations_ = mapNamed("divertedDestinations");
   divertingWorkers_ = mapNamed("divertingWorkers");
   switchedOffEvent_ = switchedOffEvent();
 
@@ -114,12 +124,17 @@ SocketOwners::SocketOwners() : hooks_(nullptr, bpf_object__close), ring_(nullptr
   ring_.reset(ring_buffer__new(mapNamed("events"), collect, this, nullptr));
   if (!ring_) throw Error::posix(errno, unsupported);
 
+  // The socket look-up program serves this network namespace; the others watch every program's sockets.
   const FileDescriptor group = rootControlGroup();
+  const FileDescriptor network(
+      checkSystemCall(::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC), "/proc/self/ns/net"));
   bpf_program* hook = nullptr;
   bpf_object__for_each_program(hook, hooks_.get()) {
-    if (bpf_program__type(hook) == BPF_PROG_TYPE_SOCKET_FILTER) continue;
+    const bpf_prog_type type = bpf_program__type(hook);
+    if (type == BPF_PROG_TYPE_SOCKET_FILTER) continue;
+    const int target = type == BPF_PROG_TYPE_SK_LOOKUP ? network.get() : group.get();
     const int link =
-        bpf_link_create(bpf_program__fd(hook), group.get(), bpf_program__expected_attach_type(hook), nullptr);
+        bpf_link_create(bpf_program__fd(hook), target, bpf_program__expected_attach_type(hook), nullptr);
     attachments_.emplace_back(checkSystemCall(link, "Attaching the socket hooks"));
   }
 }
@@ -135,9 +150,7 @@ int SocketOwners::programNamed(const char* name) const {
 }
 
 std::optional<SocketOwner> SocketOwners::tcpOwner(const FlowTuple& tuple) const {
-  HookTuple key{.sourcePort = tuple.source.port, .destinationPort = tuple.destination.port};
-  copyAddress(tuple.source, key.source);
-  copyAddress(tuple.destination, key.destination);
+  const HookTuple key = hookTuple(tuple);
   return lookUp(tcpOwners_, &key);
 }
 
@@ -159,7 +172,7 @@ std::vector<HookEvent> SocketOwners::takeEvents() {
   return std::exchange(events_, {});
 }
 
-int SocketOwners::listenerChoice(unsigned workerCount) {
+void SocketOwners::divideAmong(unsigned workerCount) {
   std::vector<std::uint32_t> ports(std::numeric_limits<std::uint16_t>::max() + 1);
   std::vector<std::uint32_t> workers(ports.size());
   for (std::uint32_t port = 0; port < ports.size(); ++port) {
@@ -169,8 +182,21 @@ int SocketOwners::listenerChoice(unsigned workerCount) {
   auto count = static_cast<std::uint32_t>(ports.size());
   checkSystemCall(
       bpf_map_update_batch(mapNamed("workerOfPort"), ports.data(), workers.data(), &count, nullptr),
-      "Choosing the listeners");
-  return programNamed("chooseListener");
+      "Dividing the flows among the workers");
+}
+
+void SocketOwners::addRelaySocket(unsigned worker, TransportProtocol protocol, int family, int socket) {
+  const std::uint32_t key =
+      hookRelaySocket(worker, protocol == TransportProtocol::udp ? 1 : 0, family == AF_INET6 ? 1 : 0);
+  const auto value = static_cast<std::uint64_t>(socket);
+  checkSystemCall(bpf_map_update_elem(relaySockets_, &key, &value, BPF_ANY), "Handing out the flows");
+}
+
+// Never deleted: see the map in the hooks.
+void SocketOwners::steerConnection(const FlowTuple& tuple) {
+  const HookTuple key = hookTuple(tuple);
+  const std::uint8_t steered = 1;
+  bpf_map_update_elem(claimedConnections_, &key, &steered, BPF_ANY);
 }
 
 int SocketOwners::normalRouteFilter() const {
@@ -185,6 +211,13 @@ void SocketOwners::chooseRoute(std::uint64_t cookie, const NWEndpoint& destinati
                                std::optional<DatagramRoute> route) {
   HookDestination key{.cookie = cookie, .port = destination.port};
   copyAddress(destination, key.address);
+  // Before the route, so that the first diverted datagram finds its worker.
+  if (route == DatagramRoute::diverted) {
+    HookTuple steered{.destinationPort = destination.port};
+    copyAddress(destination, steered.destination);
+    const std::uint8_t isSteered = 1;
+    bpf_map_update_elem(divertedDestinations_, &steered, &isSteered, BPF_ANY);
+  }
   // A full map forgets its least used entry, whose datagrams then come by the queue again.
   if (route) {
     bpf_map_update_elem(routes_, &key, &*route, BPF_ANY);

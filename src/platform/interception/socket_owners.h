@@ -10,6 +10,7 @@
 
 #include "platform/interception/packet.h"
 #include "platform/interception/socket_hooks.h"
+#include "platform/network/connection.h"
 #include "platform/system/file_descriptor.h"
 
 struct bpf_object;
@@ -48,9 +49,14 @@ class SocketOwners {
   /// Whether events have been lost, for want of room, since this was last asked.
   bool haveLostEvents();
 
-  /// A program for `SO_ATTACH_REUSEPORT_EBPF` that hands each diverted connection to the listener of the
-  /// worker that the firewall chose for its port, among `workerCount` listeners. Throws.
-  int listenerChoice(unsigned workerCount);
+  /// Has the connections and datagrams that our mark routes to loopback handed to the workers by their source
+  /// port, as the firewall divides the queues among `workerCount`. Throws.
+  void divideAmong(unsigned workerCount);
+  /// Gives `worker` what comes to loopback by `protocol` and `family`: a listener, or a socket for diverted
+  /// datagrams. The kernel forgets it when it is closed. Throws.
+  void addRelaySocket(unsigned worker, TransportProtocol protocol, int family, int socket);
+  /// Has a claimed connection's SYN, once it is routed to loopback, handed to its worker's listener.
+  void steerConnection(const FlowTuple& tuple);
 
   /// Programs for the firewall's BPF match, which pick out the datagrams of a socket to a destination that
   /// have been given a route past the queue. The second is -1 where this kernel can't tell whether the
@@ -59,7 +65,7 @@ class SocketOwners {
   int divertedFilter() const;
   /// Gives a socket's datagrams to a destination that route, or, with nothing, sends them to the queue again.
   void chooseRoute(std::uint64_t cookie, const NWEndpoint& destination, std::optional<DatagramRoute> route);
-  /// Whether the datagrams that go to `worker`, as `listenerChoice` has it, may be sent to its socket. They
+  /// Whether the datagrams that go to `worker`, as `divideAmong` has it, may be sent to its socket. They
   /// may not, whatever was said, once the process has ended.
   void setDiverting(unsigned worker, bool isDiverting);
 
@@ -74,6 +80,9 @@ class SocketOwners {
   int tcpOwners_ = -1;
   int udpOwners_ = -1;
   int routes_ = -1;
+  int relaySockets_ = -1;
+  int claimedConnections_ = -1;
+  int divertedDestinations_ = -1;
   int divertingWorkers_ = -1;
   FileDescriptor switchedOffEvent_;
   std::uint64_t lostEvents_ = 0;

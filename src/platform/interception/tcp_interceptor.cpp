@@ -14,21 +14,13 @@ constexpr std::size_t mostHeldPackets = VerdictQueue::capacity / 2;
 
 }  // namespace
 
-TCPInterceptor::TCPInterceptor(std::uint16_t queueNumber, const Listening& listening,
-                               std::shared_ptr<const SocketOwners> owners, FlowOffer offer)
+TCPInterceptor::TCPInterceptor(std::uint16_t queueNumber, unsigned worker, const std::vector<int>& families,
+                               std::shared_ptr<SocketOwners> owners, FlowOffer offer)
     : owners_(std::move(owners)), offer_(std::move(offer)), packets_(queueNumber) {
-  for (std::size_t i = 0; i < listening.families.size(); ++i) {
-    const std::uint16_t port = listening.ports.empty() ? 0 : listening.ports.at(i);
-    TransparentListener& listener = listeners_.emplace_back(listening.families[i], port);
-    if (listening.choice >= 0) listener.handOutBy(listening.choice);
+  for (const int family : families) {
+    const TransparentListener& listener = listeners_.emplace_back(family);
+    owners_->addRelaySocket(worker, TransportProtocol::tcp, family, listener.descriptor());
   }
-}
-
-std::vector<std::uint16_t> TCPInterceptor::ports() const {
-  std::vector<std::uint16_t> ports;
-  ports.reserve(listeners_.size());
-  for (const TransparentListener& listener : listeners_) ports.push_back(listener.port());
-  return ports;
 }
 
 void TCPInterceptor::start() {
@@ -69,7 +61,7 @@ void TCPInterceptor::judge(std::uint32_t id, const Packet& syn) {
     // down.
     if (const auto older = takeHeldPacket(flow)) packets_.drop(*older);
     if (flow.sequenceNumber == syn.sequenceNumber)
-      return flow.accepted ? packets_.pass(id, Mark::claimed) : hold(id, flow);
+      return flow.accepted ? passClaimed(id, syn.tuple) : hold(id, flow);
     abandon(known, ECONNABORTED);
   }
 
@@ -92,6 +84,12 @@ void TCPInterceptor::hold(std::uint32_t id, Pending& flow) {
   ++heldCount_;
 }
 
+// Routed to loopback by its mark, the SYN is handed there to this worker's listener.
+void TCPInterceptor::passClaimed(std::uint32_t id, const FlowTuple& tuple) {
+  owners_->steerConnection(tuple);
+  packets_.pass(id, Mark::claimed);
+}
+
 std::optional<std::uint32_t> TCPInterceptor::takeHeldPacket(Pending& flow) {
   if (flow.heldPacket) --heldCount_;
   return std::exchange(flow.heldPacket, std::nullopt);
@@ -105,7 +103,7 @@ void TCPInterceptor::admit(const TCPFlow::Attempt& attempt, Promise<WatchedDescr
       return;
     }
     flow->second.accepted = accepted;
-    if (const auto syn = takeHeldPacket(flow->second)) packets_.pass(*syn, Mark::claimed);
+    if (const auto syn = takeHeldPacket(flow->second)) passClaimed(*syn, attempt.tuple);
     packets_.flush();
     watchForOverdueFlows();
   });

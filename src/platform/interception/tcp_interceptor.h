@@ -18,20 +18,9 @@ namespace tavoro::platform {
 /// and it is refused. An actor, to be made on its worker's thread, where its flows then stay.
 class TCPInterceptor : public std::enable_shared_from_this<TCPInterceptor> {
  public:
-  /// The workers' listeners share ports. The first worker's choose them, and the way in which connections
-  /// are handed out among all.
-  struct Listening {
-    std::vector<int> families;
-    std::vector<std::uint16_t> ports;  ///< Empty for the first.
-    int choice = -1;                   ///< For the first: see `SocketOwners::listenerChoice`.
-  };
-
-  /// Throws.
-  TCPInterceptor(std::uint16_t queueNumber, const Listening& listening,
-                 std::shared_ptr<const SocketOwners> owners, FlowOffer offer);
-
-  /// The listeners' ports, in the order of their families.
-  std::vector<std::uint16_t> ports() const;
+  /// Listens for each of `families`. Throws.
+  TCPInterceptor(std::uint16_t queueNumber, unsigned worker, const std::vector<int>& families,
+                 std::shared_ptr<SocketOwners> owners, FlowOffer offer);
 
   void start();
 
@@ -57,13 +46,14 @@ class TCPInterceptor : public std::enable_shared_from_this<TCPInterceptor> {
   Task<void> acceptConnections(TransparentListener& listener);
   void judge(std::uint32_t id, const Packet& syn);
   void hold(std::uint32_t id, Pending& flow);
+  void passClaimed(std::uint32_t id, const FlowTuple& tuple);
   std::optional<std::uint32_t> takeHeldPacket(Pending& flow);
   PendingFlows::iterator find(const TCPFlow::Attempt& attempt);
   PendingFlows::iterator abandon(PendingFlows::iterator flow, int reason);
   void watchForOverdueFlows();
 
   const DispatchQueue queue_{"tavorovpn.interception.tcp"};
-  const std::shared_ptr<const SocketOwners> owners_;
+  const std::shared_ptr<SocketOwners> owners_;
   const FlowOffer offer_;
   VerdictQueue packets_;
   std::list<TransparentListener> listeners_;

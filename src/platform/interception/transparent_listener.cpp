@@ -35,27 +35,20 @@ void keepConnectionsTracked(int listener) {
 
 }  // namespace
 
-TransparentListener::TransparentListener(int family, std::uint16_t port) : spare_(makeSpare()) {
+TransparentListener::TransparentListener(int family) : spare_(makeSpare()) {
   constexpr std::string_view context = "Opening the transparent listener";
   FileDescriptor socket(
       checkSystemCall(::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0), context));
+  // An accepted socket answers from the destination's address, which is not ours.
   checkSystemCall(setSocketOption(socket.get(), SOL_IP, IP_TRANSPARENT, 1), context);
   StreamSocket::configure(socket.get());
   keepConnectionsTracked(socket.get());
-  SocketAddress address(*NWEndpoint::parse(family == AF_INET ? "127.0.0.1" : "::1", port));
-  checkSystemCall(setSocketOption(socket.get(), SOL_SOCKET, SO_REUSEPORT, 1), context);
+  const SocketAddress address(*NWEndpoint::parse(family == AF_INET ? "127.0.0.1" : "::1", 0));
   checkSystemCall(::bind(socket.get(), &address.generic, address.size), context);
   // An accepted socket holds the remote end's port here, which must not keep a local server from binding it.
   setSocketOption(socket.get(), SOL_SOCKET, SO_REUSEADDR, 1);
   checkSystemCall(::listen(socket.get(), backlog), context);
-  checkSystemCall(::getsockname(socket.get(), &address.generic, &address.size), context);
-  port_ = address.endpoint().port;
   socket_ = WatchedDescriptor(std::move(socket));
-}
-
-void TransparentListener::handOutBy(int program) {
-  checkSystemCall(setSocketOption(socket_.get(), SOL_SOCKET, SO_ATTACH_REUSEPORT_EBPF, program),
-                  "Sharing the transparent listener");
 }
 
 Task<bool> TransparentListener::readable() {

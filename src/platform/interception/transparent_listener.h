@@ -7,8 +7,8 @@
 
 namespace tavoro::platform {
 
-/// Accepts, on loopback, the connections that the firewall diverts there. Several may share a port, one for
-/// each worker. Used from one queue.
+/// Accepts the connections that the firewall routes to loopback and the socket hooks hand to it. Each
+/// accepted socket has the address to which its application connected. Used from one queue.
 class TransparentListener {
  public:
   struct Connection {
@@ -17,13 +17,10 @@ class TransparentListener {
     Result<WatchedDescriptor> socket;
   };
 
-  /// Listens on `port`, or on a free one. Throws.
-  TransparentListener(int family, std::uint16_t port);
+  /// Listens on a free port of loopback. Throws.
+  explicit TransparentListener(int family);
 
-  /// Lets `program` choose the listener of each connection among those that share the port. Throws.
-  void handOutBy(int program);
-
-  std::uint16_t port() const { return port_; }
+  int descriptor() const { return socket_.get(); }
 
   /// False once it is closed.
   Task<bool> readable();
@@ -35,7 +32,6 @@ class TransparentListener {
 
  private:
   WatchedDescriptor socket_;
-  std::uint16_t port_ = 0;
   /// Given up for a moment to take a connection that there is no descriptor for, which would wait for ever.
   FileDescriptor spare_;
   bool isStarved_ = false;

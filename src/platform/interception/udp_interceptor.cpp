@@ -30,15 +30,12 @@ UDPInterceptor::UDPInterceptor(std::uint16_t queueNumber, unsigned worker, const
       hookEvents_(std::move(events)),
       offer_(std::move(offer)),
       packets_(queueNumber) {
-  for (const int family : families) diverted_.emplace_back(family);
+  for (const int family : families) {
+    const DivertedDatagrams& socket = diverted_.emplace_back(family);
+    owners_->addRelaySocket(worker_, TransportProtocol::udp, family, socket.descriptor());
+  }
   isDivertingIPv6_ = std::ranges::find(families, AF_INET6) != families.end();
   if (worker_ == 0) events_ = WatchedDescriptor(hookEvents_->signal());
-}
-
-DivertedPorts UDPInterceptor::divertedPorts() const {
-  DivertedPorts ports{.ipv4 = diverted_.front().port()};
-  if (isDivertingIPv6_) ports.ipv6 = diverted_.back().port();
-  return ports;
 }
 
 void UDPInterceptor::start() {

@@ -7,7 +7,6 @@
 #include <unordered_map>
 
 #include "platform/interception/diverted_datagrams.h"
-#include "platform/interception/firewall.h"
 #include "platform/interception/flow_offer.h"
 #include "platform/interception/hook_events.h"
 #include "platform/interception/socket_owners.h"
@@ -29,9 +28,6 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
   /// Worker 0 also watches for the hooks' news. Throws.
   UDPInterceptor(std::uint16_t queueNumber, unsigned worker, const std::vector<int>& families,
                  std::shared_ptr<SocketOwners> owners, std::shared_ptr<HookEvents> events, FlowOffer offer);
-
-  /// Those of the sockets for diverted datagrams.
-  DivertedPorts divertedPorts() const;
 
   void start();
 
