@@ -75,13 +75,42 @@ LAB_TEST(Routing, EachModeAlsoWorksWithTheOtherKindOfTunnel) {
   expectRoutes("exclusion", "/another", {{server4, 443, "wg0", "wg0"}, {server6, 443, "eth0", "eth0"}});
 }
 
+/// Loose filtering (2) and strict (1), the default of some distributions, on every interface. The answer to a
+/// relayed connection arrives by the interface that it left by, where the tunnel, or the cable, is the best
+/// route back to the server.
 LAB_TEST(Routing, AnswersPassTheReversePathFilterThatDistributionsTurnOn) {
-  shell("sysctl -w net.ipv4.conf.all.rp_filter=2");
-  lab("tunnel-up full");
-  expectRoutes("exclusion", thisProgram(), {{server4, 443, "eth0", "eth0"}, {server4, 53, "eth0", "wg0"}});
-  lab("tunnel-down");
-  lab("tunnel-up narrow");
-  expectRoutes("inclusion", thisProgram(), {{server4, 443, "wg0", "wg0"}});
+  struct Case {
+    int filter;
+    std::string tunnel;
+    std::string mode;
+    std::string route;
+  };
+  const Case cases[] = {{2, "full", "exclusion", "eth0"},
+                        {2, "narrow", "inclusion", "wg0"},
+                        {1, "full", "exclusion", "eth0"},
+                        {1, "narrow", "inclusion", "wg0"}};
+  for (const auto& [filter, tunnel, mode, route] : cases) {
+    SCOPED_TRACE(fmt::format("rp_filter={} in {} mode", filter, mode));
+    shell(fmt::format("sysctl -qw net.ipv4.conf.{{all,default,lo,eth0}}.rp_filter={}", filter));
+    lab("tunnel-up " + tunnel);
+    shell(fmt::format("sysctl -qw net.ipv4.conf.wg0.rp_filter={}", filter));
+    {
+      const Extension extension({mode, {thisProgram()}, {}, {nameServer4}});
+      EXPECT_EQ(routeOfTCP(server4), route);
+      EXPECT_EQ(routeOfUDP(server4), route);
+      EXPECT_EQ(routeOfUDP(nameServer4, 53), "wg0");
+
+      const Connection halfClosed = Connection::to(server4);
+      EXPECT_EQ(interfaceOf(halfClosed.server.peer()), route);
+      halfClosed.application.send("question");
+      halfClosed.application.finishSending();
+      EXPECT_EQ(halfClosed.server.receiveAll(), "question");
+      halfClosed.server.send("answer");
+      halfClosed.server.finishSending();
+      EXPECT_EQ(halfClosed.application.receiveAll(), "answer");
+    }
+    lab("tunnel-down");
+  }
 }
 
 LAB_TEST(Routing, AProgramIsKnownByItsExecutable) {

@@ -1,10 +1,16 @@
 #include "platform/interception/policy_routing.h"
 
 #include <algorithm>
+#include <span>
 #include <tuple>
+#include <utility>
 
 #include <linux/fib_rules.h>
 #include <linux/rtnetlink.h>
+#include <net/if.h>
+
+#include "platform/interception/source_marks.h"
+#include "platform/network_path/path_monitor.h"
 
 namespace tavoro::platform {
 namespace {
@@ -12,6 +18,13 @@ namespace {
 constexpr std::uint32_t loopbackIndex = 1;
 constexpr std::uint32_t mainPriority = 32766;
 constexpr std::uint32_t lastResortPriority = 32768;
+
+/// The rules that go ahead of all others, each of a mark to its table.
+constexpr std::pair<Mark, std::uint32_t> leadingRules[] = {{Mark::claimed, loopbackTable},
+                                                           {Mark::reply, replyTable}};
+
+/// As many ways as a request has room for, far more than a path holds.
+constexpr std::size_t mostNexthops = 16;
 
 NetlinkRequest rule(std::uint16_t type, int family, Mark mark, std::uint32_t table) {
   NetlinkRequest request(type, 0,
@@ -49,6 +62,8 @@ void PolicyRouting::install() {
         rule(RTM_NEWRULE, family, Mark::bound, tunnelTable).add(FRA_PRIORITY, lastResortPriority)));
   }
   spawn(queue_, [self = shared_from_this()] { return self->followChanges(); });
+  pathMonitor_ =
+      startPathMonitor(queue_, [self = shared_from_this()](const NWPath& path) { self->followPath(path); });
 }
 
 Task<void> PolicyRouting::followChanges() {
@@ -61,28 +76,83 @@ Task<void> PolicyRouting::followChanges() {
 
 // Just ahead, not far: a rule added without a priority gets the one before the first, and there must be room.
 Result<> PolicyRouting::placeAhead(int family) {
-  std::vector<std::uint32_t> ours;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ours;  // by table and priority
   std::uint32_t firstOther = mainPriority;
   const NetlinkRequest rules(RTM_GETRULE, 0, fib_rule_hdr{.family = static_cast<std::uint8_t>(family)});
   Result<> outcome = kernel_.dump(rules, [&](const nlmsghdr& message) {
     const NetlinkAttributes attributes(message, sizeof(fib_rule_hdr));
+    const std::uint32_t table = attributes.number(FRA_TABLE);
     const std::uint32_t priority = attributes.number(FRA_PRIORITY);
-    if (attributes.number(FRA_TABLE) == loopbackTable) {
-      ours.push_back(priority);
-    } else if (attributes.number(FRA_TABLE) != RT_TABLE_LOCAL) {
+    if (std::ranges::find(leadingRules, table, &std::pair<Mark, std::uint32_t>::second) !=
+        std::end(leadingRules)) {
+      ours.emplace_back(table, priority);
+    } else if (table != RT_TABLE_LOCAL) {
       firstOther = std::min(firstOther, priority);
     }
   });
   const std::uint32_t wanted = std::max(firstOther, 1U) - 1;
-  const auto change = [&](std::uint16_t type, std::uint32_t priority) {
-    if (outcome)
-      outcome = kernel_.perform(rule(type, family, Mark::claimed, loopbackTable).add(FRA_PRIORITY, priority));
-  };
-  if (std::ranges::find(ours, wanted) == ours.end()) change(RTM_NEWRULE, wanted);
-  for (const std::uint32_t priority : ours) {
-    if (priority != wanted) change(RTM_DELRULE, priority);
+  for (const auto& [mark, table] : leadingRules) {
+    const auto change = [&](std::uint16_t type, std::uint32_t priority) {
+      if (outcome) outcome = kernel_.perform(rule(type, family, mark, table).add(FRA_PRIORITY, priority));
+    };
+    if (std::ranges::find(ours, std::pair(table, wanted)) == ours.end()) change(RTM_NEWRULE, wanted);
+    for (const auto& [ourTable, priority] : ours) {
+      if (ourTable == table && priority != wanted) change(RTM_DELRULE, priority);
+    }
   }
   return outcome;
+}
+
+// The monitor reports nothing once it is cancelled, on this queue.
+void PolicyRouting::followPath(const NWPath& path) {
+  std::vector<std::string> interfaces;
+  for (const NWInterface& interface : path.availableInterfaces) {
+    if (interface.type != NWInterface::InterfaceType::loopback) interfaces.push_back(interface.name);
+  }
+  // A route that fails now is tried again at the next change of the path, which an interface that comes or
+  // goes meanwhile brings.
+  for (const int family : families_) {
+    if (family == AF_INET) {
+      validateSourceMarks(interfaces);
+      std::ignore = routeIPv4Replies(interfaces);
+    } else {
+      routeIPv6Replies(interfaces);
+    }
+  }
+}
+
+// IPv4's filter looks up one route, by no interface, and lets a packet in by any way of it: one route with a
+// way by each interface. It is replaced whole, so that no answer meets a table half-way through a change.
+Result<> PolicyRouting::routeIPv4Replies(const std::vector<std::string>& interfaces) {
+  std::vector<rtnexthop> ways;
+  for (const std::string& interface : interfaces) {
+    const unsigned index = ::if_nametoindex(interface.c_str());
+    if (index == 0 || ways.size() == mostNexthops) continue;
+    ways.push_back({.rtnh_len = sizeof(rtnexthop), .rtnh_ifindex = static_cast<int>(index)});
+  }
+  if (ways.empty()) {
+    while (kernel_.perform(route(RTM_DELROUTE, AF_INET, replyTable))) {
+    }
+    return {};
+  }
+  NetlinkRequest replacement = route(RTM_NEWROUTE, AF_INET, replyTable);
+  replacement.message().nlmsg_flags |= NLM_F_REPLACE;
+  if (!replacement.addBytes(RTA_MULTIPATH, std::as_bytes(std::span(ways))))
+    return failure(Error::posix(EMSGSIZE));
+  return kernel_.perform(replacement);
+}
+
+// IPv6's filters name the interface in their look-up: a route by each. The new ones come before the old go.
+void PolicyRouting::routeIPv6Replies(const std::vector<std::string>& interfaces) {
+  const auto change = [&](std::uint16_t type, const std::string& interface) {
+    if (const unsigned index = ::if_nametoindex(interface.c_str()); index != 0)
+      std::ignore = kernel_.perform(route(type, AF_INET6, replyTable).add(RTA_OIF, index));
+  };
+  for (const std::string& interface : interfaces) change(RTM_NEWROUTE, interface);
+  for (const std::string& interface : ipv6ReplyRoutes_) {
+    if (std::ranges::find(interfaces, interface) == interfaces.end()) change(RTM_DELROUTE, interface);
+  }
+  ipv6ReplyRoutes_ = interfaces;
 }
 
 Task<void> PolicyRouting::remove() {
@@ -92,15 +162,20 @@ Task<void> PolicyRouting::remove() {
 
 void PolicyRouting::removeAll() {
   changes_.close();
+  if (pathMonitor_) pathMonitor_->cancel();
+  pathMonitor_.reset();
+  ipv6ReplyRoutes_.clear();
   for (const int family : families_) {
     for (const NetlinkRequest& removal :
          {rule(RTM_DELRULE, family, Mark::claimed, loopbackTable),
+          rule(RTM_DELRULE, family, Mark::reply, replyTable),
           rule(RTM_DELRULE, family, Mark::bound, tunnelTable), route(RTM_DELROUTE, family, loopbackTable),
-          route(RTM_DELROUTE, family, tunnelTable)}) {
+          route(RTM_DELROUTE, family, tunnelTable), route(RTM_DELROUTE, family, replyTable)}) {
       while (kernel_.perform(removal)) {
       }
     }
   }
+  restoreSourceMarks();
 }
 
 }  // namespace tavoro::platform

@@ -1,23 +1,29 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/netlink/netlink_socket.h"
 #include "platform/network/marks.h"
 #include "platform/network/watched_descriptor.h"
+#include "platform/network_path/path.h"
 
 namespace tavoro::platform {
 
-/// The routing rules of interception: claimed packets go to loopback, and a connection bound to a tunnel
-/// finds a way into it. They select only packets with our marks. An actor, once it is installed.
+/// The routing rules of interception: claimed packets go to loopback, a connection bound to a tunnel finds a
+/// way into it, and the answers to bound connections find the server by every interface of the network path,
+/// so that a strict reverse-path filter lets them in. They select only packets with our marks. An actor, once
+/// it is installed.
 class PolicyRouting : public std::enable_shared_from_this<PolicyRouting> {
  public:
   /// Throws.
   explicit PolicyRouting(std::vector<int> families);
 
-  /// Keeps the rule for claimed packets ahead of all others from then on, because a tunnel that comes up puts
-  /// its own in front. Blocks. Throws, and may then have installed a part.
+  /// Keeps the rules for claimed packets and for answers ahead of all others from then on, because a tunnel
+  /// that comes up puts its own in front, and the routes for answers in step with the network path. Blocks.
+  /// Throws, and may then have installed a part.
   void install();
 
   /// Removes whatever there is of them, also from an earlier process.
@@ -26,12 +32,18 @@ class PolicyRouting : public std::enable_shared_from_this<PolicyRouting> {
  private:
   Task<void> followChanges();
   Result<> placeAhead(int family);
+  void followPath(const NWPath& path);
+  Result<> routeIPv4Replies(const std::vector<std::string>& interfaces);
+  void routeIPv6Replies(const std::vector<std::string>& interfaces);
   void removeAll();
 
   const DispatchQueue queue_ = DispatchQueue::background("tavorovpn.interception.routing");
   const std::vector<int> families_;
   NetlinkSocket kernel_{NETLINK_ROUTE};
   WatchedDescriptor changes_;
+  std::optional<TaskHandle> pathMonitor_;
+  /// Those by which the table for answers holds an IPv6 route.
+  std::vector<std::string> ipv6ReplyRoutes_;
 };
 
 }  // namespace tavoro::platform

@@ -64,6 +64,7 @@ std::string installedProgram(const std::string& name) {
 std::string networkState() {
   // Link-local routes come in their own time, and iptables never removes a table that it has emptied.
   return shell(R"(
+    grep -H . /proc/sys/net/ipv4/conf/*/src_valid_mark
     for family in -4 -6; do ip $family rule; ip $family route show table all | grep -vE 'fe80:|ff00:'; done
     for table in filter mangle nat raw security; do iptables -t $table -S; ip6tables -t $table -S; done
     nft list tables | sed -E '/^table ip6? (filter|mangle|nat|raw|security)$/d')");
