@@ -11,6 +11,7 @@
 
 #include "platform/interception/source_marks.h"
 #include "platform/network_path/path_monitor.h"
+#include "platform/network_path/read_routing_state.h"
 
 namespace tavoro::platform {
 namespace {
@@ -61,6 +62,8 @@ void PolicyRouting::install() {
     require(kernel_.perform(
         rule(RTM_NEWRULE, family, Mark::bound, tunnelTable).add(FRA_PRIORITY, lastResortPriority)));
   }
+  // The routes for answers are there before the first connection, which the monitor's first report may trail.
+  if (Result<RoutingState> state = readRoutingState(kernel_)) followPath(pathOf(*state));
   spawn(queue_, [self = shared_from_this()] { return self->followChanges(); });
   pathMonitor_ =
       startPathMonitor(queue_, [self = shared_from_this()](const NWPath& path) { self->followPath(path); });
@@ -103,7 +106,8 @@ Result<> PolicyRouting::placeAhead(int family) {
   return outcome;
 }
 
-// The monitor reports nothing once it is cancelled, on this queue.
+// On this queue, or in `install` before anything runs there. The monitor reports nothing once it is
+// cancelled.
 void PolicyRouting::followPath(const NWPath& path) {
   std::vector<std::string> interfaces;
   for (const NWInterface& interface : path.availableInterfaces) {

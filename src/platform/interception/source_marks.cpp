@@ -62,6 +62,7 @@ void restoreSourceMarks() {
   for (const std::string& interface : notedInterfaces()) set(interface, "0");
   std::error_code ignored;
   std::filesystem::remove(notesFile(), ignored);
+  removeAbandonedWrites(notesFile());
 }
 
 }  // namespace tavoro::platform
