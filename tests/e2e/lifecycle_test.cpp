@@ -134,7 +134,9 @@ LAB_TEST(Lifecycle, HoldsListedTrafficBackWhileTheTunnelIsAwayAndStepsAsideAfter
   EXPECT_TRUE(extension.process().isRunning());
 }
 
+/// Under strict reverse-path filtering, which the answers' routes must follow to the new cable.
 LAB_TEST(Lifecycle, NewFlowsFollowACableThatIsReplaced) {
+  shell("sysctl -qw net.ipv4.conf.{all,default,eth0}.rp_filter=1");
   lab("tunnel-up full");
   const Extension extension({"exclusion", {thisProgram()}});
   shell("ip link delete eth0");

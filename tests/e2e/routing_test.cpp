@@ -75,37 +75,74 @@ LAB_TEST(Routing, EachModeAlsoWorksWithTheOtherKindOfTunnel) {
   expectRoutes("exclusion", "/another", {{server4, 443, "wg0", "wg0"}, {server6, 443, "eth0", "eth0"}});
 }
 
+/// Loose filtering (2) and strict (1), the default of some distributions, on every interface. The answer to a
+/// relayed connection arrives by the interface that it left by, where the tunnel, or the cable, is the best
+/// route back to the server.
 LAB_TEST(Routing, AnswersPassTheReversePathFilterThatDistributionsTurnOn) {
-  shell("sysctl -w net.ipv4.conf.all.rp_filter=2");
-  lab("tunnel-up full");
-  expectRoutes("exclusion", thisProgram(), {{server4, 443, "eth0", "eth0"}, {server4, 53, "eth0", "wg0"}});
-  lab("tunnel-down");
-  lab("tunnel-up narrow");
-  expectRoutes("inclusion", thisProgram(), {{server4, 443, "wg0", "wg0"}});
+  struct Case {
+    int filter;
+    std::string tunnel;
+    std::string mode;
+    std::string route;
+  };
+  const Case cases[] = {{2, "full", "exclusion", "eth0"},
+                        {2, "narrow", "inclusion", "wg0"},
+                        {1, "full", "exclusion", "eth0"},
+                        {1, "narrow", "inclusion", "wg0"}};
+  for (const auto& [filter, tunnel, mode, route] : cases) {
+    SCOPED_TRACE(fmt::format("rp_filter={} in {} mode", filter, mode));
+    shell(fmt::format("sysctl -qw net.ipv4.conf.{{all,default,lo,eth0}}.rp_filter={}", filter));
+    lab("tunnel-up " + tunnel);
+    shell(fmt::format("sysctl -qw net.ipv4.conf.wg0.rp_filter={}", filter));
+    {
+      const Extension extension({mode, {thisProgram()}, {}, {nameServer4}});
+      EXPECT_EQ(routeOfTCP(server4), route);
+      EXPECT_EQ(routeOfUDP(server4), route);
+      EXPECT_EQ(routeOfUDP(nameServer4, 53), "wg0");
+
+      const Connection halfClosed = Connection::to(server4);
+      EXPECT_EQ(interfaceOf(halfClosed.server.peer()), route);
+      halfClosed.application.send("question");
+      halfClosed.application.finishSending();
+      EXPECT_EQ(halfClosed.server.receiveAll(), "question");
+      halfClosed.server.send("answer");
+      halfClosed.server.finishSending();
+      EXPECT_EQ(halfClosed.application.receiveAll(), "answer");
+    }
+    lab("tunnel-down");
+  }
 }
 
-/// A reverse-path rule of the host's firewall, after the point where a claimed flow's packets come back in on
-/// loopback: firewalld's, and the same look-up for both families on loopback. (By the cable, beside a full
-/// tunnel, the second would also drop every answer that comes back there without a mark.) The datagrams
-/// after the first go past the queue, by loopback too.
+/// A reverse-path rule of the host's firewall: firewalld's, and the same look-up for every packet. Claimed
+/// flows come back in on loopback, past the point where such a rule looks, and the relay's own connections by
+/// an interface to which the best route back may be another. The datagrams after the first go past the queue,
+/// by loopback too.
 LAB_TEST(Routing, ClaimedFlowsPassAReversePathRuleOfTheHostsFirewall) {
-  lab("tunnel-up full");
-  const Extension extension({"exclusion", {thisProgram()}});
-  for (const char* rule : {"meta nfproto ipv6 fib saddr . mark . iif oif missing drop",
-                           "iif lo fib saddr . mark . iif oif missing drop"}) {
-    shell(
-        fmt::format("nft 'table inet hostfilter {{ chain pre {{ type filter hook prerouting priority filter "
-                    "+ 10; {}; }}; }}'",
-                    rule));
-    for (const std::string& address : {server4, server6}) {
-      SCOPED_TRACE(std::string(rule) + "; to " + address);
-      EXPECT_EQ(routeOfTCP(address), "eth0");
-      const Socket server = Socket::server(SOCK_DGRAM, address);
-      const Socket application(SOCK_DGRAM, server.local());
-      for (int datagram = 0; datagram < 3; ++datagram)
-        EXPECT_EQ(routeOfDatagram(application, server), "eth0");
+  struct Case {
+    std::string tunnel, mode, route;
+  };
+  for (const auto& [tunnel, mode, route] :
+       {Case{"full", "exclusion", "eth0"}, Case{"narrow", "inclusion", "wg0"}}) {
+    lab("tunnel-up " + tunnel);
+    Extension extension({mode, {thisProgram()}});
+    for (const char* rule : {"meta nfproto ipv6 fib saddr . mark . iif oif missing drop",
+                             "fib saddr . mark . iif oif missing drop"}) {
+      shell(
+          fmt::format("nft 'table inet hostfilter {{ chain pre {{ type filter hook prerouting priority "
+                      "filter + 10; {}; }}; }}'",
+                      rule));
+      for (const std::string& address : {server4, server6}) {
+        SCOPED_TRACE(mode + ", " + rule + ", to " + address);
+        EXPECT_EQ(routeOfTCP(address), route);
+        const Socket server = Socket::server(SOCK_DGRAM, address);
+        const Socket application(SOCK_DGRAM, server.local());
+        for (int datagram = 0; datagram < 3; ++datagram)
+          EXPECT_EQ(routeOfDatagram(application, server), route);
+      }
+      shell("nft delete table inet hostfilter");
     }
-    shell("nft delete table inet hostfilter");
+    EXPECT_EQ(extension.stop(), 0);
+    lab("tunnel-down");
   }
 }
 

@@ -43,6 +43,12 @@ constexpr std::chrono::seconds retryDelay{1};
 //
 // `contain` holds in what is meant for loopback but has been routed elsewhere: past a rule that is not yet
 // first again, or to an application whose address the machine has lost.
+//
+// A connection of ours with a required interface is answered by that interface, where the best route back to
+// the server may be another, so that a strict reverse-path filter would drop the answers. `choose` marks its
+// tracking entry `reply`, and `mark_replies` gives that mark to its answers before the machine's filters and
+// routing look at them; the routing rules then find the server by any interface of the path. The tracking
+// entry holds `reply` and not `bound`, because wg-quick copies it to every datagram on its way in.
 constexpr std::string_view table = R"(
 table inet tavorovpn {{
   chain untrack {{
@@ -51,6 +57,7 @@ table inet tavorovpn {{
   }}
   chain choose {{
     type filter hook output priority 49
+    meta mark {bound} ct mark set {reply} return
     meta mark {{ {normalRoute}, {diverted} }} return
     tcp flags & (syn | ack) != syn return
     meta l4proto tcp ct direction original ct mark {claimed} ct mark set 0
@@ -82,6 +89,10 @@ table inet tavorovpn {{
     oif lo return
     meta mark {{ {claimed}, {answer} }} drop
     ct mark {claimed} drop
+  }}
+  chain mark_replies {{
+    type filter hook prerouting priority mangle - 1
+    ct mark {reply} ct direction reply meta mark set {reply}
   }}
   chain veil {{
     type filter hook prerouting priority raw - 1
@@ -117,7 +128,7 @@ std::string tableText(const FirewallSettings& settings) {
       arg("normalRoute", to_underlying(Mark::normalRoute)), arg("relay", to_underlying(Mark::relay)),
       arg("bound", to_underlying(Mark::bound)), arg("protocols", fmt::join(protocols, ", ")),
       arg("families", settings.isIPv6On ? "ipv4, ipv6" : "ipv4"),
-      arg("diverted", to_underlying(Mark::diverted)));
+      arg("diverted", to_underlying(Mark::diverted)), arg("reply", to_underlying(Mark::reply)));
 }
 
 /// A removal fails when there is nothing to remove.

@@ -26,6 +26,11 @@ class NetlinkRequest {
     return *this;
   }
 
+  /// Adds nothing and gives false when the attribute would not fit.
+  bool addBytes(std::uint16_t type, std::span<const std::byte> value) {
+    return mnl_attr_put_check(&message(), buffer_.size(), type, value.size(), value.data());
+  }
+
   nlmsghdr& message() { return *reinterpret_cast<nlmsghdr*>(buffer_.data()); }
   std::span<const char> bytes() { return {buffer_.data(), message().nlmsg_len}; }
 

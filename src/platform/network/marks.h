@@ -17,6 +17,7 @@ enum class Mark : std::uint32_t {
   bound = 0x7461'0007,        ///< Of an outbound connection with a required interface.
   normalRoute = 0x7461'0008,  ///< An application's datagram that is let take its normal route, unqueued.
   diverted = 0x7461'0009,     ///< A claimed socket's datagram, on its way to its worker's socket, unqueued.
+  reply = 0x7461'000a,  ///< An answer to a connection with a required interface, and its tracking entry.
 };
 
 /// Routes everything to loopback.
@@ -24,5 +25,9 @@ inline constexpr std::uint32_t loopbackTable = 7461;
 
 /// Holds IPv6 routes into tunnels that have none of their own; only connections bound to them consult it.
 inline constexpr std::uint32_t tunnelTable = 7462;
+
+/// Holds a route by each interface of the network path, so that an answer with the mark `reply` passes a
+/// reverse-path filter by whichever of them it arrives. Only such answers consult it.
+inline constexpr std::uint32_t replyTable = 7463;
 
 }  // namespace tavoro::platform

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 
 #include "platform/error/error.h"
+#include "platform/network/marks.h"
 
 namespace tavoro::platform {
 namespace {
@@ -62,9 +63,12 @@ void readRoute(const nlmsghdr& message, RoutingState& state) {
   // Only unicast routes lead out: interception's own default routes are local ones.
   if (family == nullptr || header.rtm_type != RTN_UNICAST || header.rtm_dst_len > 1) return;
   const NetlinkAttributes attributes(message, sizeof header);
+  const std::uint32_t table = attributes.number(RTA_TABLE, header.rtm_table);
+  // Interception's routes for answers follow the path; they must not keep an interface in it.
+  if (table == replyTable) return;
   const nlattr* destination = attributes[RTA_DST];
   for (const unsigned link : outputLinks(attributes)) {
-    family->routes.push_back({.table = attributes.number(RTA_TABLE, header.rtm_table),
+    family->routes.push_back({.table = table,
                               .linkIndex = link,
                               .prefixLength = header.rtm_dst_len,
                               .isUpperHalf = destination != nullptr && mnl_attr_get_u8(destination) != 0,

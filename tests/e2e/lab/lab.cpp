@@ -62,8 +62,10 @@ std::string installedProgram(const std::string& name) {
 }
 
 std::string networkState() {
-  // Link-local routes come in their own time, and iptables never removes a table that it has emptied.
+  // Link-local routes come in their own time, iptables never removes a table that it has emptied, and
+  // wg-quick leaves behind the src_valid_mark of "all" that it turned on for a full tunnel.
   return shell(R"(
+    grep -H . /proc/sys/net/ipv4/conf/*/src_valid_mark | grep -vE '/(all|default)/'
     for family in -4 -6; do ip $family rule; ip $family route show table all | grep -vE 'fe80:|ff00:'; done
     for table in filter mangle nat raw security; do iptables -t $table -S; ip6tables -t $table -S; done
     nft list tables | sed -E '/^table ip6? (filter|mangle|nat|raw|security)$/d')");

@@ -33,7 +33,8 @@ std::string builtProgram(const std::string& name);
 /// The resolved path of an installed program, by which a configuration lists it.
 std::string installedProgram(const std::string& name);
 
-/// The laptop's routes, policy rules and firewall, as text to compare.
+/// The laptop's routes, policy rules, firewall and which interfaces read the mark when they check a source,
+/// as text to compare.
 std::string networkState();
 
 /// The laptop's interface, "eth0", "eth1" or "wg0", that a server's peer belongs to.
