@@ -113,33 +113,36 @@ LAB_TEST(Routing, AnswersPassTheReversePathFilterThatDistributionsTurnOn) {
   }
 }
 
-/// A reverse-path rule of the host's firewall: firewalld's, and the same look-up for every packet. Claimed
-/// flows come back in on loopback, past the point where such a rule looks, and the relay's own connections by
-/// an interface to which the best route back may be another. The datagrams after the first go past the queue,
-/// by loopback too.
-LAB_TEST(Routing, ClaimedFlowsPassAReversePathRuleOfTheHostsFirewall) {
+/// The host's own firewall: firewalld's reverse-path rule, the same look-up for every packet, and a strict
+/// input policy. Claimed flows come back in on loopback, past the point where such a rule looks, and the
+/// relay's own connections by an interface to which the best route back may be another. The datagrams after
+/// the first go past the queue, by loopback too.
+LAB_TEST(Routing, ClaimedFlowsPassTheHostsOwnFirewall) {
   struct Case {
     std::string tunnel, mode, route;
   };
+  constexpr const char* hostChains[] = {
+      "chain pre { type filter hook prerouting priority filter + 10; "
+      "meta nfproto ipv6 fib saddr . mark . iif oif missing drop; }",
+      "chain pre { type filter hook prerouting priority filter + 10; fib saddr . mark . iif oif missing "
+      "drop; }",
+      "chain in { type filter hook input priority filter; policy drop; ct state established,related accept; "
+      "iif lo accept; }"};
   for (const auto& [tunnel, mode, route] :
        {Case{"full", "exclusion", "eth0"}, Case{"narrow", "inclusion", "wg0"}}) {
     lab("tunnel-up " + tunnel);
     Extension extension({mode, {thisProgram()}});
-    for (const char* rule : {"meta nfproto ipv6 fib saddr . mark . iif oif missing drop",
-                             "fib saddr . mark . iif oif missing drop"}) {
-      shell(
-          fmt::format("nft 'table inet hostfilter {{ chain pre {{ type filter hook prerouting priority "
-                      "filter + 10; {}; }}; }}'",
-                      rule));
+    for (const char* chain : hostChains) {
+      shell(fmt::format("nft 'table inet host {{ {}; }}'", chain));
       for (const std::string& address : {server4, server6}) {
-        SCOPED_TRACE(mode + ", " + rule + ", to " + address);
+        SCOPED_TRACE(mode + ", " + chain + ", to " + address);
         EXPECT_EQ(routeOfTCP(address), route);
         const Socket server = Socket::server(SOCK_DGRAM, address);
         const Socket application(SOCK_DGRAM, server.local());
         for (int datagram = 0; datagram < 3; ++datagram)
           EXPECT_EQ(routeOfDatagram(application, server), route);
       }
-      shell("nft delete table inet hostfilter");
+      shell("nft delete table inet host");
     }
     EXPECT_EQ(extension.stop(), 0);
     lab("tunnel-down");
