@@ -85,8 +85,11 @@ Task<void> Interceptor::stop() {
 }
 
 Task<void> Interceptor::removeRules() {
-  if (firewall_) co_await firewall_->remove();
-  Firewall::removeAll();
+  if (firewall_) {
+    co_await firewall_->remove();
+  } else {
+    Firewall::removeAll();
+  }
   co_await routing_->remove();
 }
 
