@@ -135,7 +135,7 @@ LAB_TEST(Routing, ClaimedFlowsPassTheHostsOwnFirewall) {
     for (const char* chain : hostChains) {
       shell(fmt::format("nft 'table inet host {{ {}; }}'", chain));
       for (const std::string& address : {server4, server6}) {
-        SCOPED_TRACE(mode + ", " + chain + ", to " + address);
+        SCOPED_TRACE(fmt::format("{}, {}, to {}", mode, chain, address));
         EXPECT_EQ(routeOfTCP(address), route);
         const Socket server = Socket::server(SOCK_DGRAM, address);
         const Socket application(SOCK_DGRAM, server.local());

@@ -220,8 +220,9 @@ Task<void> Firewall::followChanges() {
   for (;;) {
     if (isBroken) {
       co_await sleep(retryDelay);
-    } else if (!co_await changes_.readable()) {
-      co_return;
+    } else {
+      const bool isOpen = co_await changes_.readable();
+      if (!isOpen) co_return;
     }
     if (!changes_.isOpen()) co_return;
     discardAnnouncements(changes_.get());
