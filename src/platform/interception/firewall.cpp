@@ -27,8 +27,8 @@ constexpr std::uint8_t ownFamilies[] = {NFPROTO_INET, NFPROTO_IPV4, NFPROTO_IPV6
 constexpr std::chrono::seconds retryDelay{1};
 
 // Packets are chosen after the machine's own filter and address translation, so that what those forbid is not
-// relayed. The queue itself lies between `choose` and `obey`, in the table "security": at priority 50 in the
-// old iptables and 150 in the new.
+// relayed. The queue itself lies between `choose` and `obey`, at priority 150 in tables of its own
+// (xtables_rules.h).
 //
 // wg-quick drops packets for the tunnel's address that arrive by another interface, as what we send to an
 // application does. `veil` and `unveil` carry just those past its rule by inverting one byte of their
