@@ -1,4 +1,5 @@
-"""Measures the extension beside HAProxy and no relay at all, over the lab's cable. Run by scripts/bench.
+"""Measures the extension beside HAProxy, no relay at all and no relay with connection tracking on, over the lab's
+cable. Run by scripts/bench.
 
 BENCH_ROUNDS sets how many rounds each median takes. BENCH_ONLY, a comma-separated list of names from MEASURES and
 "footprint", runs only those; BENCH_WAYS, a comma-separated list of keys of WAYS, runs only those ways."""
@@ -120,8 +121,8 @@ def tcp(streams):
     return lambda *way: iperf(streams, *way, "--reverse") / 1e9
 
 
-def udp(senders):
-    return lambda *way: iperf(senders, *way, "--udp", "--bitrate", "0", "--length", "1200") / 1e9
+def udp(senders, *options):
+    return lambda *way: iperf(senders, *way, "--udp", "--bitrate", "0", "--length", "1200", *options) / 1e9
 
 
 def requests(threads, connections, *options):
@@ -129,10 +130,12 @@ def requests(threads, connections, *options):
 
 
 # What runs, over which protocol, under which congestion control (None for the usual one), and the ratios that judge
-# it besides declined against no relay, which judges every measure.
+# it besides AGAINST_BASELINES, which judge every measure.
 Measure = namedtuple("Measure", "title run protocol congestion_control ratios")
+TRACKED = "tracking only"  # The way with no relay and connection tracking on.
 AGAINST_HAPROXY, AGAINST_NO_RELAY = [("claimed", "HAProxy")], [("claimed", "no relay")]
 AGAINST_BOTH = AGAINST_HAPROXY + AGAINST_NO_RELAY
+AGAINST_BASELINES = [("declined", "no relay"), ("declined", TRACKED)]
 CLOSE = ("-H", "Connection: close")
 MEASURES = {
     "tcp": Measure(f"TCP throughput, 1 stream, under {USUAL_CONGESTION_CONTROL} (Gbit/s received)", tcp(1), "TCP",
@@ -152,11 +155,28 @@ MEASURES = {
                              AGAINST_HAPROXY),
     "udp": Measure("UDP of 1200-byte datagrams, 1 sender (Gbit/s received)", udp(1), "UDP", None, AGAINST_NO_RELAY),
     "udp4": Measure(f"UDP of 1200-byte datagrams, {PARALLEL} senders", udp(PARALLEL), "UDP", None, AGAINST_NO_RELAY),
+    "udp-answers": Measure("UDP answers of 1200-byte datagrams from the far side, 1 sender", udp(1, "--reverse"),
+                           "UDP", None, AGAINST_NO_RELAY),
 }
+
+
+@contextlib.contextmanager
+def tracking():
+    """Turns connection tracking on, as any stateful firewall does, with one rule that reads it on each path."""
+    rule = "ct state established accept;"
+    output_of("nft", f"table inet bench_tracking {{ chain out {{ type filter hook output priority 0; {rule} }}; "
+                     f"chain pre {{ type filter hook prerouting priority 0; {rule} }}; }}")
+    try:
+        yield None
+    finally:
+        output_of("nft", "delete table inet bench_tracking")
+
+
 SYSTEM = Path("/usr/bin")
 # What runs meanwhile, whose applications, where they connect, and what it relays. Every UDP flow is claimed.
 WAYS = {
     "no relay": (contextlib.nullcontext, SYSTEM, SERVER, {"TCP", "UDP"}),
+    TRACKED: (tracking, SYSTEM, SERVER, {"TCP", "UDP"}),
     "HAProxy": (lambda: haproxy("relay.cfg", HAPROXY_RELAY), SYSTEM, "127.0.0.1", {"TCP"}),
     "claimed": (extension, LISTED, SERVER, {"TCP", "UDP"}),
     "declined": (extension, SYSTEM, SERVER, {"TCP", "UDP"}),
@@ -212,7 +232,7 @@ def compare_ways(measures, ways):
     print(f"| median of {ROUNDS} | {' | '.join(ways)} | ratios |\n|---|{'--:|' * len(ways)}---|")
     for name in measures:
         ratios = [f"{way} {median[name, way] / median[name, other]:.2f} × {other}"
-                  for way, other in [*MEASURES[name].ratios, ("declined", "no relay")]
+                  for way, other in [*MEASURES[name].ratios, *AGAINST_BASELINES]
                   if (name, way) in median and (name, other) in median]
         print(f"| {MEASURES[name].title} | {' | '.join(cell((name, way)) for way in ways)} | {'; '.join(ratios)} |")
     print(f"\nThreads at the end of a round: {', '.join(f'{way} {count}' for way, count in threads.items())}.")
