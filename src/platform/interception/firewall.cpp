@@ -140,20 +140,20 @@ void attempt(Removal remove) {
   }
 }
 
-void installRules(const FirewallSettings& settings) {
+void installRules(NetlinkSocket& kernel, const FirewallSettings& settings) {
   std::vector<RouteFilter> filters;
   for (const auto& [program, mark] : {std::pair(settings.normalRouteFilter, Mark::normalRoute),
                                       std::pair(settings.divertedFilter, Mark::diverted)}) {
     if (program >= 0) filters.push_back({program, mark});
   }
   installXtablesRules(
-      {.workerCount = settings.workerCount, .hasIPv6 = settings.isIPv6On, .filters = filters});
+      kernel, {.workerCount = settings.workerCount, .hasIPv6 = settings.isIPv6On, .filters = filters});
   runSystemTool({"nft", "-f", "-"}, tableText(settings));
 }
 
 /// Not by the nft tool, so that what is left of them goes even when that fails.
-void removeOwnTables() {
-  for (const std::uint8_t family : ownFamilies) deleteOwnTable(family);
+void removeOwnTables(NetlinkSocket& kernel) {
+  for (const std::uint8_t family : ownFamilies) deleteOwnTable(kernel, family);
 }
 
 /// Earlier builds kept their queue and route rules in iptables' own tables: in chains named after us, or,
@@ -208,7 +208,7 @@ Firewall::Firewall(FirewallSettings settings, Repair repair)
 
 void Firewall::install() {
   changes_ = WatchedDescriptor(subscribeToAnnouncements(NETLINK_NETFILTER, {NFNLGRP_NFTABLES}));
-  installRules(settings_);
+  installRules(kernel_, settings_);
   ruleCount_ = countRules();
   spawn(queue_, [self = shared_from_this()] { return self->followChanges(); });
 }
@@ -229,8 +229,8 @@ Task<void> Firewall::followChanges() {
     if (countRules() == ruleCount_) continue;
     std::optional<Error> failure;
     try {
-      removeOwnTables();
-      installRules(settings_);
+      removeOwnTables(kernel_);
+      installRules(kernel_, settings_);
     } catch (const Error& error) {
       failure = error;
     }
@@ -260,14 +260,16 @@ std::size_t Firewall::countRules() {
 Task<void> Firewall::remove() {
   const TaskHandle removing = spawn(queue_, [this]() -> Task<void> {
     changes_.close();
-    removeAll();
+    // What an earlier build left went at the start.
+    attempt([this] { removeOwnTables(kernel_); });
     co_return;
   });
   co_await removing.wait();
 }
 
 void Firewall::removeAll() {
-  attempt(removeOwnTables);
+  NetlinkSocket kernel(NETLINK_NETFILTER);
+  attempt([&] { removeOwnTables(kernel); });
   removeEarlierBuildsRules();
 }
 

@@ -16,8 +16,6 @@
 
 #include "platform/error/error.h"
 #include "platform/interception/queue_choice.h"
-#include "platform/network/socket_address.h"
-#include "platform/system/file_descriptor.h"
 
 namespace tavoro::platform {
 namespace {
@@ -38,7 +36,6 @@ class Batch {
     message_ = mnl_nlmsg_put_header(buffer_.data() + size_);
     message_->nlmsg_type = isControl ? type : (NFNL_SUBSYS_NFTABLES << 8) | type;
     message_->nlmsg_flags = NLM_F_REQUEST | flags;
-    message_->nlmsg_seq = ++count_;
     auto* header = static_cast<nfgenmsg*>(mnl_nlmsg_put_extra_header(message_, sizeof(nfgenmsg)));
     *header = {.nfgen_family = family,
                .version = NFNETLINK_V0,
@@ -49,19 +46,16 @@ class Batch {
   /// Ends the message that `put` began.
   void end() { size_ += NLMSG_ALIGN(message_->nlmsg_len); }
 
-  std::span<const char> finish() {
+  /// The whole, which the socket numbers as it sends it.
+  std::span<char> finish() {
     put(NFNL_MSG_BATCH_END, 0, AF_UNSPEC);
     end();
     return {buffer_.data(), size_};
   }
 
-  /// Of those between the first and the last.
-  std::uint32_t commands() const { return count_ - 1; }
-
  private:
   std::vector<char> buffer_ = std::vector<char>(std::size_t{1} << 20);
   std::size_t size_ = 0;
-  std::uint32_t count_ = 0;
   nlmsghdr* message_ = nullptr;
 };
 
@@ -258,47 +252,24 @@ void putFamily(Batch& batch, std::uint8_t family, const XtablesSettings& setting
   }
 }
 
-/// Sends the batch and throws the kernel's first complaint about it.
-void perform(Batch& batch, std::string_view context) {
-  const FileDescriptor socket(
-      checkSystemCall(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_NETFILTER), context));
-  const std::uint32_t expected = batch.commands();
-  const std::span<const char> bytes = batch.finish();
-  // The rules of many workers make one large message.
-  setSocketOption(socket.get(), SOL_SOCKET, SO_SNDBUFFORCE, static_cast<int>(bytes.size()) * 2);
-  if (::send(socket.get(), bytes.data(), bytes.size(), 0) < 0) throw Error::posix(errno, context);
-  std::vector<char> buffer(MNL_SOCKET_BUFFER_SIZE);
-  for (std::uint32_t acknowledged = 0; acknowledged < expected;) {
-    int left = static_cast<int>(::recv(socket.get(), buffer.data(), buffer.size(), 0));
-    if (left < 0) throw Error::posix(errno, context);
-    for (const auto* message = reinterpret_cast<const nlmsghdr*>(buffer.data()); mnl_nlmsg_ok(message, left);
-         message = mnl_nlmsg_next(message, &left)) {
-      if (message->nlmsg_type != NLMSG_ERROR) continue;
-      const int status = static_cast<const nlmsgerr*>(mnl_nlmsg_get_payload(message))->error;
-      if (status < 0) throw Error::posix(-status, context);
-      ++acknowledged;
-    }
-  }
-}
-
 }  // namespace
 
-void installXtablesRules(const XtablesSettings& settings) {
+void installXtablesRules(NetlinkSocket& kernel, const XtablesSettings& settings) {
   Batch batch;
   putFamily(batch, NFPROTO_IPV4, settings);
   if (settings.hasIPv6) putFamily(batch, NFPROTO_IPV6, settings);
-  perform(batch, "Adding the firewall's queue rules");
+  const Result<> outcome = kernel.performAll(batch.finish());
+  if (!outcome)
+    throw Error::posix(static_cast<int>(outcome.error().code()), "Adding the firewall's queue rules");
 }
 
-void deleteOwnTable(std::uint8_t family) {
+void deleteOwnTable(NetlinkSocket& kernel, std::uint8_t family) {
   Batch batch;
   mnl_attr_put_strz(&batch.put(NFT_MSG_DELTABLE, NLM_F_ACK, family), NFTA_TABLE_NAME, tableName);
   batch.end();
-  try {
-    perform(batch, "Removing a firewall table");
-  } catch (const Error& error) {
-    if (!error.isPosix(ENOENT)) throw;
-  }
+  const Result<> outcome = kernel.performAll(batch.finish());
+  if (!outcome && !outcome.error().isPosix(ENOENT))
+    throw Error::posix(static_cast<int>(outcome.error().code()), "Removing a firewall table");
 }
 
 }  // namespace tavoro::platform

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/netlink/netlink_socket.h"
 #include "platform/network/marks.h"
 
 // The rules that need xtables' extensions, because nftables has no statement of its own for them here: the
@@ -24,10 +25,11 @@ struct XtablesSettings {
   std::span<const RouteFilter> filters;
 };
 
-/// Installs the tables of both families whole, or none of them. Throws.
-void installXtablesRules(const XtablesSettings& settings);
+/// Installs the tables of both families whole, or none of them, through a socket of `NETLINK_NETFILTER`.
+/// Throws.
+void installXtablesRules(NetlinkSocket& kernel, const XtablesSettings& settings);
 
-/// Deletes our table of a family (`NFPROTO_`), with all that is in it, if there is one.
-void deleteOwnTable(std::uint8_t family);
+/// Deletes our table of a family (`NFPROTO_`), with all that is in it, if there is one. Throws.
+void deleteOwnTable(NetlinkSocket& kernel, std::uint8_t family);
 
 }  // namespace tavoro::platform

@@ -28,6 +28,34 @@ Result<> NetlinkSocket::perform(NetlinkRequest request) {
   return exchange(request, [](const nlmsghdr&) {});
 }
 
+Result<> NetlinkSocket::performAll(std::span<char> messages) {
+  const std::uint32_t first = sequence_ + 1;
+  std::uint32_t expected = 0;
+  int left = static_cast<int>(messages.size());
+  for (auto* message = reinterpret_cast<nlmsghdr*>(messages.data()); mnl_nlmsg_ok(message, left);
+       message = mnl_nlmsg_next(message, &left)) {
+    message->nlmsg_seq = ++sequence_;
+    if ((message->nlmsg_flags & NLM_F_ACK) != 0) ++expected;
+  }
+  // The rules of many workers make one large message.
+  const int size = static_cast<int>(messages.size()) * 2;
+  ::setsockopt(socket_.get(), SOL_SOCKET, SO_SNDBUFFORCE, &size, sizeof size);
+  if (TEMP_FAILURE_RETRY(::send(socket_.get(), messages.data(), messages.size(), 0)) < 0)
+    return failure(Error::posix(errno));
+  while (expected > 0) {
+    left = TEMP_FAILURE_RETRY(::recv(socket_.get(), buffer_.data(), buffer_.size(), 0));
+    if (left < 0) return failure(Error::posix(errno));
+    for (const auto* message = reinterpret_cast<const nlmsghdr*>(buffer_.data()); mnl_nlmsg_ok(message, left);
+         message = mnl_nlmsg_next(message, &left)) {
+      if (message->nlmsg_type != NLMSG_ERROR || message->nlmsg_seq < first || message->nlmsg_seq > sequence_)
+        continue;
+      if (const int status = headerOf<int>(*message); status < 0) return failure(Error::posix(-status));
+      --expected;
+    }
+  }
+  return {};
+}
+
 Result<> NetlinkSocket::dump(NetlinkRequest request, const Reader& read) {
   request.message().nlmsg_flags |= NLM_F_DUMP;
   return exchange(request, read);

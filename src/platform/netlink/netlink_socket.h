@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "platform/error/error.h"
@@ -21,6 +22,10 @@ class NetlinkSocket {
 
   /// Sends a command and gives the kernel's verdict on it.
   Result<> perform(NetlinkRequest request);
+
+  /// Sends several messages at once, as nftables takes a transaction, and gives the kernel's first complaint
+  /// about those that ask for an acknowledgement. It numbers them itself.
+  Result<> performAll(std::span<char> messages);
 
   /// Hands each entry of a list to `read`. Fails with EAGAIN when the list changed meanwhile, so that entries
   /// may be missing.
