@@ -167,8 +167,23 @@ LAB_TEST(Relaying, DatagramsOfEverySizeArriveInOrderAndSoDoesEveryAnswer) {
       EXPECT_EQ(interfaceOf(message.sender), "eth0");
       server.sendTo(message.sender, message.text);
     }
-    for (const std::string& datagram : datagrams)
-      EXPECT_TRUE(application.receiveFrom().text == datagram) << address << ": " << datagram.size();
+    for (const std::string& datagram : datagrams) {
+      const Socket::Message answer = application.receiveFrom();
+      EXPECT_TRUE(answer.text == datagram) << address << ": " << datagram.size();
+      EXPECT_EQ(answer.sender, server.local()) << address;
+    }
+
+    // A run of answers of one size goes to the application as one buffer, which is split in turn.
+    application.sendTo(server.local(), "more");
+    const NWEndpoint relay = server.receiveFrom().sender;
+    constexpr int answerCount = 40;
+    const auto answer = [](int i) { return i + 1 < answerCount ? noise(1200, i) : std::string("last"); };
+    for (int i = 0; i < answerCount; ++i) server.sendTo(relay, answer(i));
+    for (int i = 0; i < answerCount; ++i) {
+      const Socket::Message received = application.receiveFrom();
+      ASSERT_TRUE(received.text == answer(i)) << address << ": answer " << i;
+      EXPECT_EQ(received.sender, server.local()) << address;
+    }
 
     // A burst outruns the judging of its first datagram; the rest come past the queue, and still in turn.
     const Socket burst(SOCK_DGRAM, server.local());

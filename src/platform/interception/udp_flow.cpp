@@ -1,6 +1,8 @@
 #include "platform/interception/udp_flow.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <span>
 
 namespace tavoro::platform {
 namespace {
@@ -10,12 +12,8 @@ constexpr std::size_t mostSources = 16384;
 
 }  // namespace
 
-UDPFlow::UDPFlow(NEFlowMetaData metaData, const NWEndpoint& local,
-                 std::shared_ptr<const AnswerSocket> answers, Routes routes)
-    : metaData_(std::move(metaData)),
-      local_(local),
-      answers_(std::move(answers)),
-      routes_(std::move(routes)) {}
+UDPFlow::UDPFlow(NEFlowMetaData metaData, const NWEndpoint& local, Routes routes)
+    : metaData_(std::move(metaData)), local_(local), routes_(std::move(routes)) {}
 
 UDPFlow::Delivery UDPFlow::deliver(const Packet& packet) {
   const std::lock_guard lock(mutex_);
@@ -100,12 +98,18 @@ std::optional<NWEndpoint> UDPFlow::applicationFor(const NWEndpoint& sender) {
   return older.mapped();
 }
 
+// Each sender's answers go in runs, so that those of one size are sent at one call.
 Task<Result<>> UDPFlow::writeDatagrams(std::vector<Datagram> datagrams) {
   Result<> outcome;
-  for (const Datagram& datagram : datagrams) {
-    const std::optional<NWEndpoint> application = applicationFor(datagram.endpoint);
+  for (std::span<const Datagram> rest = datagrams; !rest.empty();) {
+    const NWEndpoint& sender = rest.front().endpoint;
+    const auto end =
+        std::ranges::find_if(rest, [&](const Datagram& datagram) { return datagram.endpoint != sender; });
+    const std::span<const Datagram> run(rest.begin(), end);
+    rest = {end, rest.end()};
+    const std::optional<NWEndpoint> application = applicationFor(sender);
     if (!application) continue;
-    if (Result<> sent = answers_->send(datagram.endpoint, *application, datagram.data); !sent) outcome = sent;
+    if (Result<> sent = answers_.send(run, *application); !sent) outcome = sent;
   }
   co_return outcome;
 }
@@ -122,6 +126,7 @@ void UDPFlow::closeWrite(std::optional<Error> /*error*/) {
   const std::lock_guard lock(mutex_);
   isWriteClosed_ = true;
   stopRoutes();
+  answers_.close();
 }
 
 }  // namespace tavoro::platform
