@@ -35,6 +35,21 @@ LAB_TEST(Containment, AHalfClosedConnectionOutlastsTheKernelsPatienceWithIt) {
   EXPECT_EQ(connection.server.receiveAll(), "late");
 }
 
+// Both of its sockets carry our mark, which routes them by loopback, and past the tunnel's guard, without it.
+LAB_TEST(Containment, AClaimedConnectionOutlivesItsTrackingEntries) {
+  lab("tunnel-up full");
+  shell("sysctl -qw net.netfilter.nf_conntrack_tcp_timeout_established=1");
+  const Extension extension({"exclusion", {thisProgram()}});
+  for (const std::string& address : {server4, server6}) {
+    const Connection connection = Connection::to(address);
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // The silence is the fault that is put in.
+    connection.application.send("late");
+    EXPECT_EQ(connection.server.receive(), "late") << address;
+    connection.server.send("answer");
+    EXPECT_EQ(connection.application.receive(), "answer") << address;
+  }
+}
+
 LAB_TEST(Containment, AnswersForAnAddressThatTheMachineHasLostDoNotGoOutByTheCable) {
   lab("tunnel-up narrow");
   shell("ip address add 192.0.2.3/28 dev eth0; ip route add " + server4 + " via 192.0.2.1 src 192.0.2.3");

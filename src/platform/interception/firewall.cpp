@@ -31,8 +31,10 @@ constexpr std::chrono::seconds retryDelay{1};
 // (xtables_rules.h).
 //
 // wg-quick drops packets for the tunnel's address that arrive by another interface, as what we send to an
-// application does. `veil` and `unveil` carry just those past its rule by inverting one byte of their
-// address.
+// application does. `veil` and `unveil` carry those past its rule by inverting one byte of their address, and
+// with them what an application sends to a worker, which that rule lets by either way. The sockets of a
+// claimed connection carry our mark at both ends; a reset in the name of a refused connection carries only
+// its tracking entry's.
 //
 // The first rules of `obey` and `contain` let by, at the least cost, the packets that they have nothing to do
 // with: those of unclaimed connections, ours among them, and most datagrams.
@@ -103,7 +105,7 @@ table inet tavorovpn {{
     iif lo jump invert_answers
   }}
   chain invert_answers {{
-    meta mark {answer} goto invert
+    meta mark {{ {claimed}, {answer} }} goto invert
     ct mark {claimed} ct direction reply goto invert
   }}
   chain invert {{

@@ -25,6 +25,8 @@ enum {
   deepestPath = 32,
   deepestPidNamespace = 8,
   ipv6HeaderSize = 40,
+  levelSocket = 1,  // SOL_SOCKET
+  optionMark = 36,  // SO_MARK
   eventIsOff = -95  // -EOPNOTSUPP
 };
 
@@ -105,11 +107,12 @@ MAP(routes, BPF_MAP_TYPE_LRU_HASH, struct HookDestination, __u8, 65536, 0);
 MAP(workerOfPort, BPF_MAP_TYPE_ARRAY, __u32, __u32, 65536, 0);
 /// The sockets of each worker, at `hookRelaySocket`. The kernel removes a socket when it is closed.
 MAP(relaySockets, BPF_MAP_TYPE_SOCKMAP, __u32, __u64, hookMostWorkers * 4, 0);
-/// The claimed connections, whose SYNs the process routes to loopback, and the destinations to which it
-/// diverts datagrams there; a `HookTuple` with no source for the latter, since a socket's port changes when
-/// it disconnects, and an unbound one's address when its route does. None is ever deleted: a packet reaches
-/// local delivery with such a tuple, or such a destination, only when our mark has routed it there, and an
-/// entry that has outlived its flow steers a later one to the same worker, that of its source port.
+/// The claimed connections, whose SYNs the process routes to loopback, each with a `HookClaim`, and the
+/// destinations to which it diverts datagrams there; a `HookTuple` with no source for the latter, since a
+/// socket's port changes when it disconnects, and an unbound one's address when its route does. None is ever
+/// deleted: a packet reaches local delivery with such a tuple, or such a destination, only when our mark has
+/// routed it there, and an entry that has outlived its flow steers a later one to the same worker, that of
+/// its source port.
 MAP(claimedConnections, BPF_MAP_TYPE_LRU_HASH, struct HookTuple, __u8, 65536, 0);
 MAP(divertedDestinations, BPF_MAP_TYPE_LRU_HASH, struct HookTuple, __u8, 65536, 0);
 /// A switched-off event for each worker that reads its socket. The kernel deletes them when the process that
@@ -194,29 +197,48 @@ static __always_inline int announce(__u64 cookie, __u16 port, __u8 isClosed) {
   return 0;
 }
 
-SEC("sockops")
-int tcpConnect(struct bpf_sock_ops* call) {
-  if (call->op != BPF_SOCK_OPS_TCP_CONNECT_CB || bpf_get_netns_cookie(call) != settings.networkCookie)
-    return allow;
-  const struct bpf_sock* socket = call->sk;
-  if (!socket || socket->mark != 0) return allow;
-
-  struct HookTuple tuple = {.sourcePort = call->local_port, .destinationPort = bpf_ntohl(call->remote_port)};
+/// The tuple of an application's connection, from its side; false for one to loopback's addresses.
+static __always_inline int tupleOf(const struct bpf_sock_ops* call, struct HookTuple* tuple) {
+  tuple->sourcePort = call->local_port;
+  tuple->destinationPort = bpf_ntohl(call->remote_port);
   const int isMapped =
       call->remote_ip6[0] == 0 && call->remote_ip6[1] == 0 && call->remote_ip6[2] == bpf_htonl(0xffff);
   if (call->family == familyIPv4 || isMapped) {
-    tuple.source[0] = call->local_ip4;
-    tuple.destination[0] = call->remote_ip4;
-    if (bpf_ntohl(tuple.destination[0]) >> 24 == 127) return allow;
-  } else {
-#pragma unroll
-    for (int i = 0; i < 4; ++i) {
-      tuple.source[i] = ((volatile __u32*)call->local_ip6)[i];
-      tuple.destination[i] = ((volatile __u32*)call->remote_ip6)[i];
-    }
+    tuple->source[0] = call->local_ip4;
+    tuple->destination[0] = call->remote_ip4;
+    return bpf_ntohl(tuple->destination[0]) >> 24 != 127;
   }
-  const struct HookOwner* owner = currentOwner(socket);
-  if (owner) bpf_map_update_elem(&tcpOwners, &tuple, owner, BPF_ANY);
+#pragma unroll
+  for (int i = 0; i < 4; ++i) {
+    tuple->source[i] = ((volatile __u32*)call->local_ip6)[i];
+    tuple->destination[i] = ((volatile __u32*)call->remote_ip6)[i];
+  }
+  return 1;
+}
+
+/// Notes the owner of a connecting socket, and gives a claimed connection's socket, once it is established,
+/// the mark that routes its packets to loopback: its route is then looked up once, not for each packet. A
+/// connection is marked only once for each time that it is claimed, so that a later one with the same tuple
+/// that is not claimed is left alone.
+SEC("sockops")
+int tcpEvents(struct bpf_sock_ops* call) {
+  const int isConnect = call->op == BPF_SOCK_OPS_TCP_CONNECT_CB;
+  if ((!isConnect && call->op != BPF_SOCK_OPS_ACTIVE_ESTABLISHED_CB) ||
+      bpf_get_netns_cookie(call) != settings.networkCookie)
+    return allow;
+  const struct bpf_sock* socket = call->sk;
+  struct HookTuple tuple = {};
+  if (!socket || socket->mark != 0 || !tupleOf(call, &tuple)) return allow;
+  if (isConnect) {
+    const struct HookOwner* owner = currentOwner(socket);
+    if (owner) bpf_map_update_elem(&tcpOwners, &tuple, owner, BPF_ANY);
+    return allow;
+  }
+  __u8* claim = bpf_map_lookup_elem(&claimedConnections, &tuple);
+  if (!claim || *claim != hookSteered) return allow;
+  *claim = hookMarked;
+  int mark = settings.claimedMark;
+  bpf_setsockopt(call, levelSocket, optionMark, &mark, sizeof mark);
   return allow;
 }
 

@@ -6,10 +6,12 @@
 
 enum { hookPathSize = 240, hookMostWorkers = 256 };
 
-/// The namespaces of the process. Sockets in other network namespaces are none of its business.
+/// The namespaces of the process, whose sockets in other network namespaces are none of its business, and the
+/// mark of a claimed connection.
 struct HookSettings {
   __u64 networkCookie;
   __u32 pidNamespace;
+  __u32 claimedMark;
 };
 
 /// The program that connected a socket, or first sent from it.
@@ -42,6 +44,10 @@ struct HookDestination {
 /// What a socket's datagrams to a destination do past the queue: take their normal route, or go to the socket
 /// of the worker that relays them.
 enum HookRoute { hookNormalRoute = 1, hookDiverted = 2 };
+
+/// What the map of claimed connections knows of one: that its SYN is routed to loopback, and then that its
+/// socket has been given the mark that routes all of its packets there.
+enum HookClaim { hookSteered = 1, hookMarked = 2 };
 
 /// Where a worker's socket that takes what our mark has routed to loopback lies in the map of them: its
 /// listener (TCP) and its socket for diverted datagrams (UDP), for each address family.

@@ -33,7 +33,7 @@ namespace {
 constexpr std::string_view unsupported =
     "This kernel can't run the socket hooks (it needs BPF with BTF, 5.15 or later)";
 
-HookSettings ownNamespaces() {
+HookSettings hookSettings() {
   HookSettings settings{};
   const FileDescriptor socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   socklen_t size = sizeof settings.networkCookie;
@@ -42,6 +42,7 @@ HookSettings ownNamespaces() {
   struct stat status {};
   checkSystemCall(::stat("/proc/self/ns/pid", &status), "/proc/self/ns/pid");
   settings.pidNamespace = status.st_ino;
+  settings.claimedMark = std::to_underlying(Mark::claimed);
   return settings;
 }
 
@@ -104,7 +105,7 @@ SocketOwners::SocketOwners() : hooks_(nullptr, bpf_object__close), ring_(nullptr
   const auto object = socketHooksObject();
   hooks_.reset(bpf_object__open_mem(object.data(), object.size(), nullptr));
   if (!hooks_) throw Error::posix(errno, unsupported);
-  const HookSettings settings = ownNamespaces();
+  const HookSettings settings = hookSettings();
   bpf_map* constants = bpf_object__find_map_by_name(hooks_.get(), ".rodata");
   checkSystemCall(bpf_map__set_initial_value(constants, &settings, sizeof settings), unsupported);
   checkSystemCall(bpf_object__load(hooks_.get()), unsupported);
@@ -195,7 +196,7 @@ void SocketOwners::addRelaySocket(unsigned worker, TransportProtocol protocol, i
 // Never deleted: see the map in the hooks.
 void SocketOwners::steerConnection(const FlowTuple& tuple) {
   const HookTuple key = hookTuple(tuple);
-  const std::uint8_t steered = 1;
+  const std::uint8_t steered = hookSteered;
   bpf_map_update_elem(claimedConnections_, &key, &steered, BPF_ANY);
 }
 

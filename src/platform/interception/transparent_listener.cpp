@@ -8,6 +8,7 @@
 #include <sys/eventfd.h>
 
 #include "platform/files/files.h"
+#include "platform/network/marks.h"
 #include "platform/network/socket_address.h"
 #include "platform/network/stream_socket.h"
 
@@ -41,6 +42,8 @@ TransparentListener::TransparentListener(int family) : spare_(makeSpare()) {
       checkSystemCall(::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0), context));
   // An accepted socket answers from the destination's address, which is not ours.
   checkSystemCall(setSocketOption(socket.get(), SOL_IP, IP_TRANSPARENT, 1), context);
+  // Which the accepted sockets inherit, so that what they send to an application is known by its mark alone.
+  checkSystemCall(setSocketOption(socket.get(), SOL_SOCKET, SO_MARK, Mark::claimed), context);
   StreamSocket::configure(socket.get());
   keepConnectionsTracked(socket.get());
   const SocketAddress address(*NWEndpoint::parse(family == AF_INET ? "127.0.0.1" : "::1", 0));
