@@ -173,17 +173,25 @@ LAB_TEST(Relaying, DatagramsOfEverySizeArriveInOrderAndSoDoesEveryAnswer) {
       EXPECT_EQ(answer.sender, server.local()) << address;
     }
 
-    // A run of answers of one size goes to the application as one buffer, which is split in turn.
+    // A run of answers of one size goes to the application as one buffer, which is split in turn; and so
+    // does one that is sent on its own when a local socket holds the sender's port, as it may, since the
+    // relay holds that port no longer than it takes to send.
     application.sendTo(server.local(), "more");
     const NWEndpoint relay = server.receiveFrom().sender;
-    constexpr int answerCount = 40;
-    const auto answer = [](int i) { return i + 1 < answerCount ? noise(1200, i) : std::string("last"); };
-    for (int i = 0; i < answerCount; ++i) server.sendTo(relay, answer(i));
-    for (int i = 0; i < answerCount; ++i) {
-      const Socket::Message received = application.receiveFrom();
-      ASSERT_TRUE(received.text == answer(i)) << address << ": answer " << i;
-      EXPECT_EQ(received.sender, server.local()) << address;
-    }
+    const auto answerInARun = [&](const std::string& context) {
+      constexpr int answerCount = 40;
+      const auto answer = [](int i) { return i + 1 < answerCount ? noise(1200, i) : std::string("last"); };
+      for (int i = 0; i < answerCount; ++i) server.sendTo(relay, answer(i));
+      for (int i = 0; i < answerCount; ++i) {
+        const Socket::Message received = application.receiveFrom();
+        ASSERT_TRUE(received.text == answer(i)) << address << context << ": answer " << i;
+        EXPECT_EQ(received.sender, server.local()) << address << context;
+      }
+    };
+    answerInARun("");
+    const Socket local =
+        Socket::server(SOCK_DGRAM, address == server4 ? "0.0.0.0" : "::", server.local().port, Host::laptop);
+    answerInARun(", beside a local socket on the sender's port");
 
     // A burst outruns the judging of its first datagram; the rest come past the queue, and still in turn.
     const Socket burst(SOCK_DGRAM, server.local());

@@ -26,7 +26,7 @@ std::string routeName(std::optional<DatagramRoute> route) {
 
 TEST(UDPFlow, RoutesEachDestinationPastTheQueueOnceAndStopsWhenClosed) {
   std::vector<std::pair<std::string, std::string>> routes;
-  UDPFlow flow({}, application, [&](const NWEndpoint& to, std::optional<DatagramRoute> route) {
+  UDPFlow flow({}, application, nullptr, [&](const NWEndpoint& to, std::optional<DatagramRoute> route) {
     routes.emplace_back(to.description(), routeName(route));
   });
   EXPECT_EQ(deliverTo(flow, first), Delivery::kept);

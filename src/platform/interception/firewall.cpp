@@ -31,10 +31,9 @@ constexpr std::chrono::seconds retryDelay{1};
 // (xtables_rules.h).
 //
 // wg-quick drops packets for the tunnel's address that arrive by another interface, as what we send to an
-// application does. `veil` and `unveil` carry those past its rule by inverting one byte of their address, and
-// with them what an application sends to a worker, which that rule lets by either way. The sockets of a
-// claimed connection carry our mark at both ends; a reset in the name of a refused connection carries only
-// its tracking entry's.
+// application does. `veil` and `unveil` carry just those past its rule by inverting one byte of their
+// address. What a worker's sockets send to an application carries the mark `answer`, and a reset in the name
+// of a refused connection its tracking entry's mark.
 //
 // The first rules of `obey` and `contain` let by, at the least cost, the packets that they have nothing to do
 // with: those of unclaimed connections, ours among them, and most datagrams.
@@ -55,7 +54,7 @@ constexpr std::string_view table = R"(
 table inet tavorovpn {{
   chain untrack {{
     type filter hook output priority raw
-    meta mark {answer} notrack
+    meta mark {answer} meta l4proto udp notrack
   }}
   chain choose {{
     type filter hook output priority 49
@@ -78,10 +77,11 @@ table inet tavorovpn {{
   chain obey {{
     type route hook output priority 151
     meta mark {{ 0, {relay}, {bound}, {normalRoute} }} ct mark != {claimed} return
+    meta mark {answer} return
+    meta mark {claimed} ct mark set {claimed} return
     meta mark {diverted} meta mark set {claimed} return
     meta mark and {judgeMask} == {judge} meta mark set 0
     meta mark {exempt} ct mark set {exempt} meta mark set 0
-    meta mark {claimed} ct mark set {claimed} return
     meta mark {refused} meta l4proto tcp ct mark set {claimed} reject with tcp reset
     ct mark {claimed} ct direction original meta mark set {claimed}
   }}
@@ -105,7 +105,7 @@ table inet tavorovpn {{
     iif lo jump invert_answers
   }}
   chain invert_answers {{
-    meta mark {{ {claimed}, {answer} }} goto invert
+    meta mark {answer} goto invert
     ct mark {claimed} ct direction reply goto invert
   }}
   chain invert {{

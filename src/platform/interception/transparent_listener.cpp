@@ -43,7 +43,7 @@ TransparentListener::TransparentListener(int family) : spare_(makeSpare()) {
   // An accepted socket answers from the destination's address, which is not ours.
   checkSystemCall(setSocketOption(socket.get(), SOL_IP, IP_TRANSPARENT, 1), context);
   // Which the accepted sockets inherit, so that what they send to an application is known by its mark alone.
-  checkSystemCall(setSocketOption(socket.get(), SOL_SOCKET, SO_MARK, Mark::claimed), context);
+  checkSystemCall(setSocketOption(socket.get(), SOL_SOCKET, SO_MARK, Mark::answer), context);
   StreamSocket::configure(socket.get());
   keepConnectionsTracked(socket.get());
   const SocketAddress address(*NWEndpoint::parse(family == AF_INET ? "127.0.0.1" : "::1", 0));

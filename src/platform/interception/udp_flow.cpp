@@ -12,8 +12,12 @@ constexpr std::size_t mostSources = 16384;
 
 }  // namespace
 
-UDPFlow::UDPFlow(NEFlowMetaData metaData, const NWEndpoint& local, Routes routes)
-    : metaData_(std::move(metaData)), local_(local), routes_(std::move(routes)) {}
+UDPFlow::UDPFlow(NEFlowMetaData metaData, const NWEndpoint& local,
+                 std::shared_ptr<const AnswerSocket> answers, Routes routes)
+    : metaData_(std::move(metaData)),
+      local_(local),
+      answers_(std::move(answers)),
+      routes_(std::move(routes)) {}
 
 UDPFlow::Delivery UDPFlow::deliver(const Packet& packet) {
   const std::lock_guard lock(mutex_);
@@ -109,7 +113,7 @@ Task<Result<>> UDPFlow::writeDatagrams(std::vector<Datagram> datagrams) {
     rest = {end, rest.end()};
     const std::optional<NWEndpoint> application = applicationFor(sender);
     if (!application) continue;
-    if (Result<> sent = answers_.send(run, *application); !sent) outcome = sent;
+    if (Result<> sent = answers_->send(run, *application); !sent) outcome = sent;
   }
   co_return outcome;
 }
@@ -126,7 +130,6 @@ void UDPFlow::closeWrite(std::optional<Error> /*error*/) {
   const std::lock_guard lock(mutex_);
   isWriteClosed_ = true;
   stopRoutes();
-  answers_.close();
 }
 
 }  // namespace tavoro::platform

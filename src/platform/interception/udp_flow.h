@@ -5,7 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/interception/answer_sockets.h"
+#include "platform/interception/answer_socket.h"
 #include "platform/interception/packet.h"
 #include "platform/interception/socket_owners.h"
 #include "platform/network_extension/app_proxy_flow.h"
@@ -21,7 +21,8 @@ class UDPFlow final : public NEAppProxyUDPFlow {
   using Routes = std::function<void(const NWEndpoint& destination, std::optional<DatagramRoute> route)>;
 
   /// Without `routes`, every datagram comes by the queue.
-  UDPFlow(NEFlowMetaData metaData, const NWEndpoint& local, Routes routes = {});
+  UDPFlow(NEFlowMetaData metaData, const NWEndpoint& local, std::shared_ptr<const AnswerSocket> answers,
+          Routes routes = {});
 
   enum class Delivery { kept, takesNormalRoute, closed };
 
@@ -53,6 +54,7 @@ class UDPFlow final : public NEAppProxyUDPFlow {
 
   const NEFlowMetaData metaData_;
   const NWEndpoint local_;
+  const std::shared_ptr<const AnswerSocket> answers_;
   const Routes routes_;
 
   std::mutex mutex_;
@@ -69,7 +71,6 @@ class UDPFlow final : public NEAppProxyUDPFlow {
   bool isReadClosed_ = false;
   bool isWriteClosed_ = false;
   Event changed_;
-  AnswerSockets answers_;
 };
 
 }  // namespace tavoro::platform

@@ -195,7 +195,7 @@ std::optional<Mark> UDPInterceptor::judge(const Packet& packet) {
   // A socket that goes on sending after its flow was closed begins a new one.
   if (socket.fate == undecided || socket.fate == claimed) {
     socket.flow = std::make_shared<UDPFlow>(NEFlowMetaData{socket.owner.executable}, packet.tuple.source,
-                                            routesOf(socket));
+                                            answers_, routesOf(socket));
     const Socket::Fate otherwise = offer_.hasProviderStarted() ? declined : declinedDuringStart;
     socket.fate = offer_.isClaimed(socket.flow) ? claimed : otherwise;
     if (socket.fate == claimed) return markOf(socket.flow->deliver(packet));

@@ -85,6 +85,7 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
   const std::shared_ptr<SocketOwners> owners_;
   const std::shared_ptr<HookEvents> hookEvents_;
   const FlowOffer offer_;
+  const std::shared_ptr<const AnswerSocket> answers_ = std::make_shared<AnswerSocket>();
   VerdictQueue packets_;
   /// IPv4's, then IPv6's where it is on.
   std::vector<DivertedDatagrams> diverted_;

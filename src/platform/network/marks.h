@@ -12,7 +12,7 @@ enum class Mark : std::uint32_t {
   refused = 0x7461'0003,  ///< A SYN to be answered with a reset.
   exempt =
       0x7461'0004,  ///< The tunnel's or the kernel's own, never queued again. Also marks its tracking entry.
-  answer = 0x7461'0005,       ///< A datagram handed to an application.
+  answer = 0x7461'0005,       ///< What a worker sends to an application. Its datagrams go untracked.
   relay = 0x7461'0006,        ///< Of an outbound connection that takes the normal route.
   bound = 0x7461'0007,        ///< Of an outbound connection with a required interface.
   normalRoute = 0x7461'0008,  ///< An application's datagram that is let take its normal route, unqueued.
