@@ -27,6 +27,7 @@ enum {
   ipv6HeaderSize = 40,
   levelSocket = 1,  // SOL_SOCKET
   optionMark = 36,  // SO_MARK
+  loopbackIndex = 1,
   eventIsOff = -95  // -EOPNOTSUPP
 };
 
@@ -83,6 +84,9 @@ struct task_struct {
 struct sock_common {
   unsigned short skc_num;
 };
+struct sock {
+  int sk_rx_dst_ifindex;
+};
 #pragma clang attribute pop
 
 #define MAP(name, kind, Key, Value, entries, flags) \
@@ -107,12 +111,11 @@ MAP(routes, BPF_MAP_TYPE_LRU_HASH, struct HookDestination, __u8, 65536, 0);
 MAP(workerOfPort, BPF_MAP_TYPE_ARRAY, __u32, __u32, 65536, 0);
 /// The sockets of each worker, at `hookRelaySocket`. The kernel removes a socket when it is closed.
 MAP(relaySockets, BPF_MAP_TYPE_SOCKMAP, __u32, __u64, hookMostWorkers * 4, 0);
-/// The claimed connections, whose SYNs the process routes to loopback, each with a `HookClaim`, and the
-/// destinations to which it diverts datagrams there; a `HookTuple` with no source for the latter, since a
-/// socket's port changes when it disconnects, and an unbound one's address when its route does. None is ever
-/// deleted: a packet reaches local delivery with such a tuple, or such a destination, only when our mark has
-/// routed it there, and an entry that has outlived its flow steers a later one to the same worker, that of
-/// its source port.
+/// The claimed connections, whose SYNs the process routes to loopback, and the destinations to which it
+/// diverts datagrams there; a `HookTuple` with no source for the latter, since a socket's port changes when
+/// it disconnects, and an unbound one's address when its route does. None is ever deleted: a packet reaches
+/// local delivery with such a tuple, or such a destination, only when our mark has routed it there, and an
+/// entry that has outlived its flow steers a later one to the same worker, that of its source port.
 MAP(claimedConnections, BPF_MAP_TYPE_LRU_HASH, struct HookTuple, __u8, 65536, 0);
 MAP(divertedDestinations, BPF_MAP_TYPE_LRU_HASH, struct HookTuple, __u8, 65536, 0);
 /// A switched-off event for each worker that reads its socket. The kernel deletes them when the process that
@@ -216,10 +219,17 @@ static __always_inline int tupleOf(const struct bpf_sock_ops* call, struct HookT
   return 1;
 }
 
+/// Whether a connection's handshake was answered by way of loopback, as a worker's listener answers a claimed
+/// one, and a server never does. False where the kernel does not say.
+static __always_inline int isAnsweredByLoopback(const struct bpf_sock* socket) {
+  if (!bpf_core_field_exists(((struct sock*)0)->sk_rx_dst_ifindex)) return 0;
+  struct sock* full = (struct sock*)bpf_skc_to_tcp_sock((void*)socket);
+  return full && BPF_CORE_READ(full, sk_rx_dst_ifindex) == loopbackIndex;
+}
+
 /// Notes the owner of a connecting socket, and gives a claimed connection's socket, once it is established,
 /// the mark that routes its packets to loopback: its route is then looked up once, not for each packet. A
-/// connection is marked only once for each time that it is claimed, so that a later one with the same tuple
-/// that is not claimed is left alone.
+/// later connection with the same tuple that is not claimed is answered by its server, and left alone.
 SEC("sockops")
 int tcpEvents(struct bpf_sock_ops* call) {
   const int isConnect = call->op == BPF_SOCK_OPS_TCP_CONNECT_CB;
@@ -234,9 +244,7 @@ int tcpEvents(struct bpf_sock_ops* call) {
     if (owner) bpf_map_update_elem(&tcpOwners, &tuple, owner, BPF_ANY);
     return allow;
   }
-  __u8* claim = bpf_map_lookup_elem(&claimedConnections, &tuple);
-  if (!claim || *claim != hookSteered) return allow;
-  *claim = hookMarked;
+  if (!bpf_map_lookup_elem(&claimedConnections, &tuple) || !isAnsweredByLoopback(socket)) return allow;
   int mark = settings.claimedMark;
   bpf_setsockopt(call, levelSocket, optionMark, &mark, sizeof mark);
   return allow;

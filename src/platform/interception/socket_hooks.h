@@ -45,10 +45,6 @@ struct HookDestination {
 /// of the worker that relays them.
 enum HookRoute { hookNormalRoute = 1, hookDiverted = 2 };
 
-/// What the map of claimed connections knows of one: that its SYN is routed to loopback, and then that its
-/// socket has been given the mark that routes all of its packets there.
-enum HookClaim { hookSteered = 1, hookMarked = 2 };
-
 /// Where a worker's socket that takes what our mark has routed to loopback lies in the map of them: its
 /// listener (TCP) and its socket for diverted datagrams (UDP), for each address family.
 static inline __u32 hookRelaySocket(__u32 worker, int isUDP, int isIPv6) {

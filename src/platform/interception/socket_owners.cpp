@@ -196,7 +196,7 @@ void SocketOwners::addRelaySocket(unsigned worker, TransportProtocol protocol, i
 // Never deleted: see the map in the hooks.
 void SocketOwners::steerConnection(const FlowTuple& tuple) {
   const HookTuple key = hookTuple(tuple);
-  const std::uint8_t steered = hookSteered;
+  const std::uint8_t steered = 1;
   bpf_map_update_elem(claimedConnections_, &key, &steered, BPF_ANY);
 }
 
