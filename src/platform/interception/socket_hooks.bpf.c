@@ -87,6 +87,10 @@ struct sock_common {
 struct sock {
   int sk_rx_dst_ifindex;
 };
+/// Where the kernel kept that index before 5.16.
+struct inet_sock___before_5_16 {
+  int rx_dst_ifindex;
+};
 #pragma clang attribute pop
 
 #define MAP(name, kind, Key, Value, entries, flags) \
@@ -220,11 +224,13 @@ static __always_inline int tupleOf(const struct bpf_sock_ops* call, struct HookT
 }
 
 /// Whether a connection's handshake was answered by way of loopback, as a worker's listener answers a claimed
-/// one, and a server never does. False where the kernel does not say.
+/// one, and a server never does.
 static __always_inline int isAnsweredByLoopback(const struct bpf_sock* socket) {
-  if (!bpf_core_field_exists(((struct sock*)0)->sk_rx_dst_ifindex)) return 0;
-  struct sock* full = (struct sock*)bpf_skc_to_tcp_sock((void*)socket);
-  return full && BPF_CORE_READ(full, sk_rx_dst_ifindex) == loopbackIndex;
+  void* full = bpf_skc_to_tcp_sock((void*)socket);
+  if (!full) return 0;
+  if (bpf_core_field_exists(((struct sock*)0)->sk_rx_dst_ifindex))
+    return BPF_CORE_READ((struct sock*)full, sk_rx_dst_ifindex) == loopbackIndex;
+  return BPF_CORE_READ((struct inet_sock___before_5_16*)full, rx_dst_ifindex) == loopbackIndex;
 }
 
 /// Notes the owner of a connecting socket, and gives a claimed connection's socket, once it is established,

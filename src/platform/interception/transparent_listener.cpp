@@ -22,8 +22,9 @@ FileDescriptor makeSpare() {
   return FileDescriptor(::eventfd(0, EFD_CLOEXEC));
 }
 
-/// The kernel stops tracking a silent connection, after only a minute when one side has finished. The
-/// application's packets would then take their normal route, so probes over loopback break the silence.
+/// The kernel stops tracking a silent connection, after only a minute when one side has finished. Until the
+/// hooks have marked the application's socket, or where they could not, its packets would then take their
+/// normal route, so probes over loopback break the silence.
 void keepConnectionsTracked(int listener) {
   const std::string setting =
       readFile("/proc/sys/net/netfilter/nf_conntrack_tcp_timeout_close_wait").value_or("");
