@@ -104,9 +104,8 @@ Result<> AnswerSocket::send(std::span<const Datagram> answers, const NWEndpoint&
   std::array<iovec, datagramBatchSize> pieces;
   while (!answers.empty()) {
     const std::size_t count = std::min(answers.size(), datagramBatchSize);
-    std::ranges::transform(answers.first(count), pieces.begin(), [](const Datagram& answer) {
-      return iovec{const_cast<std::uint8_t*>(answer.data.data()), answer.data.size()};
-    });
+    std::ranges::transform(answers.first(count), pieces.begin(),
+                           [](const Datagram& answer) { return pieceOf(answer.data); });
     const int sent = sendDatagramBatch(bound->get(), std::span(pieces).first(count), &to, canSegment);
     // What fails is lost, as it would be on the network.
     if (sent < 0) outcome = failure(Error::posix(errno));

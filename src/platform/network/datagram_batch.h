@@ -5,11 +5,17 @@
 #include <sys/uio.h>
 
 #include "platform/network/socket_address.h"
+#include "platform/system/data.h"
 
 namespace tavoro::platform {
 
 /// The most datagrams that one call sends.
 inline constexpr std::size_t datagramBatchSize = 64;
+
+/// The piece of a batch that holds `datagram`.
+inline iovec pieceOf(const Data& datagram) {
+  return {const_cast<std::uint8_t*>(datagram.data()), datagram.size()};
+}
 
 /// Sends the datagrams that `pieces` hold, one each, at one call: those of one size at the front as a single
 /// buffer, which passes the network stack once and is split last, or else up to `datagramBatchSize` apart. To

@@ -12,9 +12,7 @@ namespace tavoro::platform {
 int DatagramSocket::sendBatch(std::span<const Data> messages) {
   std::array<iovec, datagramBatchSize> pieces;
   messages = messages.first(std::min(messages.size(), datagramBatchSize));
-  std::ranges::transform(messages, pieces.begin(), [](const Data& message) {
-    return iovec{const_cast<std::uint8_t*>(message.data()), message.size()};
-  });
+  std::ranges::transform(messages, pieces.begin(), pieceOf);
   return sendDatagramBatch(socket_.get(), std::span(pieces).first(messages.size()), nullptr, canSegment_);
 }
 
