@@ -20,6 +20,9 @@ namespace {
 constexpr std::uint8_t hopLimit = 64;
 /// A bound socket receives nothing: what comes for its address is handed to a worker, or to nobody.
 constexpr int receiveBufferSize = 1;
+/// Opening, binding and closing a socket for the sender costs about what four raw packets do, so a shorter
+/// run goes as raw packets.
+constexpr std::size_t shortestBoundRun = 5;
 
 FileDescriptor openRawSocket(int family) {
   FileDescriptor socket(::socket(family, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_RAW));
@@ -91,7 +94,8 @@ AnswerSocket::AnswerSocket() : ipv4_(openRawSocket(AF_INET)) {
 Result<> AnswerSocket::send(std::span<const Datagram> answers, const NWEndpoint& application) const {
   if (answers.empty()) return {};
   const NWEndpoint& sender = answers.front().endpoint;
-  std::optional<FileDescriptor> bound = answers.size() > 1 ? openSenderSocket(sender) : std::nullopt;
+  std::optional<FileDescriptor> bound =
+      answers.size() >= shortestBoundRun ? openSenderSocket(sender) : std::nullopt;
   Result<> outcome;
   if (!bound) {
     for (const Datagram& answer : answers) {

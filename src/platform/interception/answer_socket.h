@@ -11,9 +11,9 @@
 namespace tavoro::platform {
 
 /// Hands datagrams to local applications in the name of remote senders. It writes whole packets, so that one
-/// socket speaks for every sender and holds none of their ports; but a run of answers goes through a socket
-/// bound to its sender for as long as the call takes, which passes the network stack once for those of one
-/// size. Safe from any thread.
+/// socket speaks for every sender and holds none of their ports; but a run of several answers goes through a
+/// socket bound to its sender for as long as the call takes, which passes the network stack once for those of
+/// one size. Safe from any thread.
 class AnswerSocket {
  public:
   /// Throws.
