@@ -1,5 +1,6 @@
 """Measures the extension beside HAProxy, no relay at all and no relay with connection tracking on, over the lab's
-cable. Run by scripts/bench.
+cable. HAProxy runs on the bare host and on one with tracking on, as the extension's host always has it. Run by
+scripts/bench.
 
 BENCH_ROUNDS sets how many rounds each median takes. BENCH_ONLY, a comma-separated list of names from MEASURES and
 "footprint", runs only those; BENCH_WAYS, a comma-separated list of keys of WAYS, runs only those ways."""
@@ -22,6 +23,7 @@ ROUNDS = int(os.environ.get("BENCH_ROUNDS", 5))
 SECONDS = 2
 SERVER, LISTED_SERVER = "203.0.113.10", "203.0.113.11"
 HTTP, IPERF = 80, 5201
+DATAGRAM = 1200  # Bytes of a UDP datagram's payload.
 PARALLEL = 4  # iperf3 runs on one thread, so parallel streams take as many clients, each with a server of its own.
 IPERF_PORTS = range(IPERF, IPERF + PARALLEL)
 WORK = Path("/run/bench")
@@ -95,68 +97,87 @@ def extension():
             yield process
 
 
+def busy_seconds():
+    """The CPU time that the whole machine has spent at work: in user space, in the kernel and on interrupts."""
+    user, nice, system, _idle, _waiting, interrupts, softirqs = map(int, Path("/proc/stat").read_text().split()[1:8])
+    return (user + nice + system + interrupts + softirqs) / os.sysconf("SC_CLK_TCK")
+
+
 def iperf(streams, folder, host, *options):
-    """Runs that many iperf3 clients at once and returns the sum of what they received, in bit/s."""
+    """Runs that many iperf3 clients at once. Returns the sum of what they received, in Gbit/s, and the machine's
+    CPU time meanwhile, in µs per datagram received for UDP and per MB for TCP."""
     ports = IPERF_PORTS[:streams]
     with contextlib.ExitStack() as servers:
         for port in ports:
             servers.enter_context(running(*INTERNET, "iperf3", "--server", "--bind", SERVER, "--port", str(port)))
         for port in ports:
             wait_for_listener(port, INTERNET)
+        busy = busy_seconds()
         clients = [subprocess.Popen([folder / "iperf3", "-J", "--client", host, "--port", str(port), "--time",
                                      str(SECONDS), *options], stdout=subprocess.PIPE, text=True) for port in ports]
         reports = [json.loads(client.communicate(timeout=60)[0]) for client in clients]
+        busy = busy_seconds() - busy
     for report in reports:
         if "error" in report:
             sys.exit(f"iperf3 to {host}: {report['error']}")
-    return sum(report["end"]["sum_received"]["bits_per_second"] for report in reports)
+    received = [report["end"]["sum_received"] for report in reports]
+    units = sum(total["bytes"] for total in received) / (DATAGRAM if "--udp" in options else 1e6)
+    return sum(total["bits_per_second"] for total in received) / 1e9, busy * 1e6 / units
 
 
 def wrk(folder, host, *options):
+    """Returns the requests a second, and the machine's CPU time per request, in µs."""
+    busy = busy_seconds()
     report = output_of(folder / "wrk", f"-d{SECONDS}s", *options, f"http://{host}/")
-    return float(re.search(r"Requests/sec:\s*(\S+)", report)[1])
+    busy = busy_seconds() - busy
+    rate, count = re.search(r"Requests/sec:\s*(\S+)", report)[1], re.search(r"(\d+) requests in", report)[1]
+    return float(rate), busy * 1e6 / int(count)
 
 
 def tcp(streams):
-    return lambda *way: iperf(streams, *way, "--reverse") / 1e9
+    return lambda *way: iperf(streams, *way, "--reverse")
 
 
 def udp(senders, *options):
-    return lambda *way: iperf(senders, *way, "--udp", "--bitrate", "0", "--length", "1200", *options) / 1e9
+    return lambda *way: iperf(senders, *way, "--udp", "--bitrate", "0", "--length", str(DATAGRAM), *options)
 
 
 def requests(threads, connections, *options):
     return lambda *way: wrk(*way, f"-t{threads}", f"-c{connections}", *options)
 
 
-# What runs, over which protocol, under which congestion control (None for the usual one), and the ratios that judge
-# it besides AGAINST_BASELINES, which judge every measure.
-Measure = namedtuple("Measure", "title run protocol congestion_control ratios")
+# What runs, over which protocol, under which congestion control (None for the usual one), the ratios that judge it
+# besides AGAINST_BASELINES, which judge every measure, and what its run's CPU time is divided by.
+Measure = namedtuple("Measure", "title run protocol congestion_control ratios unit")
 TRACKED = "tracking only"  # The way with no relay and connection tracking on.
-AGAINST_HAPROXY, AGAINST_NO_RELAY = [("claimed", "HAProxy")], [("claimed", "no relay")]
+TRACKED_HAPROXY = "HAProxy with tracking"  # HAProxy on that host.
+AGAINST_HAPROXY = [("claimed", "HAProxy"), ("claimed", TRACKED_HAPROXY)]
+AGAINST_NO_RELAY = [("claimed", "no relay")]
 AGAINST_BOTH = AGAINST_HAPROXY + AGAINST_NO_RELAY
 AGAINST_BASELINES = [("declined", "no relay"), ("declined", TRACKED)]
 CLOSE = ("-H", "Connection: close")
 MEASURES = {
     "tcp": Measure(f"TCP throughput, 1 stream, under {USUAL_CONGESTION_CONTROL} (Gbit/s received)", tcp(1), "TCP",
-                   None, AGAINST_BOTH),
-    "tcp4": Measure(f"TCP throughput, {PARALLEL} streams", tcp(PARALLEL), "TCP", None, AGAINST_HAPROXY),
+                   None, AGAINST_BOTH, "MB"),
+    "tcp4": Measure(f"TCP throughput, {PARALLEL} streams", tcp(PARALLEL), "TCP", None, AGAINST_HAPROXY, "MB"),
     "reno": Measure("TCP throughput, 1 stream, under Reno, which does not pace its packets", tcp(1), "TCP", "reno",
-                    AGAINST_BOTH),
+                    AGAINST_BOTH, "MB"),
     "reno4": Measure(f"TCP throughput, {PARALLEL} streams, under Reno", tcp(PARALLEL), "TCP", "reno",
-                     AGAINST_HAPROXY),
+                     AGAINST_HAPROXY, "MB"),
     "round-trips": Measure("request round trips a second, 1 connection", requests(1, 1), "TCP", None,
-                           AGAINST_HAPROXY),
+                           AGAINST_HAPROXY, "request"),
     "round-trips64": Measure("request round trips a second, 64 connections", requests(4, 64), "TCP", None,
-                             AGAINST_HAPROXY),
+                             AGAINST_HAPROXY, "request"),
     "connections": Measure("new connections a second, 16 at once", requests(2, 16, *CLOSE), "TCP", None,
-                           AGAINST_HAPROXY),
+                           AGAINST_HAPROXY, "connection"),
     "connections64": Measure("new connections a second, 64 at once", requests(4, 64, *CLOSE), "TCP", None,
-                             AGAINST_HAPROXY),
-    "udp": Measure("UDP of 1200-byte datagrams, 1 sender (Gbit/s received)", udp(1), "UDP", None, AGAINST_NO_RELAY),
-    "udp4": Measure(f"UDP of 1200-byte datagrams, {PARALLEL} senders", udp(PARALLEL), "UDP", None, AGAINST_NO_RELAY),
-    "udp-answers": Measure("UDP answers of 1200-byte datagrams from the far side, 1 sender", udp(1, "--reverse"),
-                           "UDP", None, AGAINST_NO_RELAY),
+                             AGAINST_HAPROXY, "connection"),
+    "udp": Measure(f"UDP of {DATAGRAM}-byte datagrams, 1 sender (Gbit/s received)", udp(1), "UDP", None,
+                   AGAINST_NO_RELAY, "datagram"),
+    "udp4": Measure(f"UDP of {DATAGRAM}-byte datagrams, {PARALLEL} senders", udp(PARALLEL), "UDP", None,
+                    AGAINST_NO_RELAY, "datagram"),
+    "udp-answers": Measure(f"UDP answers of {DATAGRAM}-byte datagrams from the far side, 1 sender",
+                           udp(1, "--reverse"), "UDP", None, AGAINST_NO_RELAY, "datagram"),
 }
 
 
@@ -172,12 +193,19 @@ def tracking():
         output_of("nft", "delete table inet bench_tracking")
 
 
+@contextlib.contextmanager
+def tracked_haproxy():
+    with tracking(), haproxy("relay.cfg", HAPROXY_RELAY) as process:
+        yield process
+
+
 SYSTEM = Path("/usr/bin")
 # What runs meanwhile, whose applications, where they connect, and what it relays. Every UDP flow is claimed.
 WAYS = {
     "no relay": (contextlib.nullcontext, SYSTEM, SERVER, {"TCP", "UDP"}),
     TRACKED: (tracking, SYSTEM, SERVER, {"TCP", "UDP"}),
     "HAProxy": (lambda: haproxy("relay.cfg", HAPROXY_RELAY), SYSTEM, "127.0.0.1", {"TCP"}),
+    TRACKED_HAPROXY: (tracked_haproxy, SYSTEM, "127.0.0.1", {"TCP"}),
     "claimed": (extension, LISTED, SERVER, {"TCP", "UDP"}),
     "declined": (extension, SYSTEM, SERVER, {"TCP", "UDP"}),
 }
@@ -221,21 +249,27 @@ def compare_ways(measures, ways):
                         samples[name, way].append(MEASURES[name].run(folder, host))
                 if process:
                     threads[way] = len(list(Path(f"/proc/{process.pid}/task").iterdir()))
-    median = {key: statistics.median(values) for key, values in samples.items()}
+    ways = [way for way in ways if any((name, way) in samples for name in measures)]
+    rates = {key: statistics.median(rate for rate, _ in values) for key, values in samples.items()}
+    print_table(measures, ways, f"median of {ROUNDS}", rates, lambda measure: measure.title)
+    print(f"\nThreads at the end of a round: {', '.join(f'{way} {count}' for way, count in threads.items())}.\n")
+    costs = {key: statistics.median(cost for _, cost in values) for key, values in samples.items()}
+    print_table(measures, ways, "µs of CPU, the whole machine's; less is less work", costs,
+                lambda measure: f"per {measure.unit}: {measure.title.split(' (')[0]}")
 
+
+def print_table(measures, ways, heading, median, title):
     def cell(key):
         if key not in median:
             return ""
         return f"{median[key]:,.{2 if median[key] < 10 else 1 if median[key] < 1000 else 0}f}"
 
-    ways = [way for way in ways if any((name, way) in median for name in measures)]
-    print(f"| median of {ROUNDS} | {' | '.join(ways)} | ratios |\n|---|{'--:|' * len(ways)}---|")
+    print(f"| {heading} | {' | '.join(ways)} | ratios |\n|---|{'--:|' * len(ways)}---|")
     for name in measures:
         ratios = [f"{way} {median[name, way] / median[name, other]:.2f} × {other}"
                   for way, other in [*MEASURES[name].ratios, *AGAINST_BASELINES]
                   if (name, way) in median and (name, other) in median]
-        print(f"| {MEASURES[name].title} | {' | '.join(cell((name, way)) for way in ways)} | {'; '.join(ratios)} |")
-    print(f"\nThreads at the end of a round: {', '.join(f'{way} {count}' for way, count in threads.items())}.")
+        print(f"| {title(MEASURES[name])} | {' | '.join(cell((name, way)) for way in ways)} | {'; '.join(ratios)} |")
 
 
 def connect_times(folder):
