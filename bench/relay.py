@@ -193,9 +193,13 @@ def tracking():
         output_of("nft", "delete table inet bench_tracking")
 
 
+def haproxy_relay():
+    return haproxy("relay.cfg", HAPROXY_RELAY)
+
+
 @contextlib.contextmanager
-def tracked_haproxy():
-    with tracking(), haproxy("relay.cfg", HAPROXY_RELAY) as process:
+def tracked_haproxy_relay():
+    with tracking(), haproxy_relay() as process:
         yield process
 
 
@@ -204,8 +208,8 @@ SYSTEM = Path("/usr/bin")
 WAYS = {
     "no relay": (contextlib.nullcontext, SYSTEM, SERVER, {"TCP", "UDP"}),
     TRACKED: (tracking, SYSTEM, SERVER, {"TCP", "UDP"}),
-    "HAProxy": (lambda: haproxy("relay.cfg", HAPROXY_RELAY), SYSTEM, "127.0.0.1", {"TCP"}),
-    TRACKED_HAPROXY: (tracked_haproxy, SYSTEM, "127.0.0.1", {"TCP"}),
+    "HAProxy": (haproxy_relay, SYSTEM, "127.0.0.1", {"TCP"}),
+    TRACKED_HAPROXY: (tracked_haproxy_relay, SYSTEM, "127.0.0.1", {"TCP"}),
     "claimed": (extension, LISTED, SERVER, {"TCP", "UDP"}),
     "declined": (extension, SYSTEM, SERVER, {"TCP", "UDP"}),
 }
