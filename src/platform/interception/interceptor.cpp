@@ -33,8 +33,11 @@ Task<Interceptor::Worker> makeWorker(unsigned worker, std::vector<int> families,
 
 Task<void> Interceptor::start(std::vector<TransportProtocol> protocols, FlowOffer offer) {
   const std::vector<int> families = addressFamilies();
-  const auto owners = std::make_shared<SocketOwners>();
-  returnFreeMemory();  // Loading the hooks read megabytes of the kernel's type information.
+  if (!owners_) {
+    owners_ = std::make_shared<SocketOwners>();
+    returnFreeMemory();  // Loading the hooks read megabytes of the kernel's type information.
+  }
+  const std::shared_ptr<SocketOwners> owners = owners_;
 
   // Only the holder of the queues may touch the rules: they might be a running instance's.
   const unsigned workerCount = std::min(platform::workerCount(), mostWorkers);

@@ -10,12 +10,14 @@
 namespace tavoro::platform {
 
 class PolicyRouting;
+class SocketOwners;
 class TCPInterceptor;
 class UDPInterceptor;
 
 /// Intercepts the new outbound flows of this network namespace, on every worker (see event_loop.h): each
 /// reads its own queues and relays the flows that it finds there. Its calls block in part: await them on a
-/// background queue, one at a time.
+/// background queue, one at a time. The socket hooks, which know each process's program from its start, are
+/// attached at the first start and stay until this is dropped.
 class Interceptor {
  public:
   explicit Interceptor(Firewall::Repair firewallRepair) : firewallRepair_(std::move(firewallRepair)) {}
@@ -37,6 +39,7 @@ class Interceptor {
   Task<void> removeRules();
 
   const Firewall::Repair firewallRepair_;
+  std::shared_ptr<SocketOwners> owners_;
   std::vector<Worker> workers_;
   std::shared_ptr<Firewall> firewall_;
   std::shared_ptr<PolicyRouting> routing_;

@@ -1,8 +1,11 @@
-// Notes which program owns each outbound socket, at the moment when the program uses it: by the time that the
-// first packet is judged, it may have exited. The hooks only watch; they allow every call.
+// Notes the program that each process was started from, and which process owns each outbound socket, at the
+// moment when the process uses it: by the time that the first packet is judged, it may have exited. These
+// hooks only watch; they allow every call.
 //
 // Also picks out the datagrams that the process has let take their normal route, or has them sent to its
 // worker, and hands what our mark has routed to loopback to the worker of its source port.
+//
+// Every entry that a hook writes is deleted by a hook, or by the process, when what it describes ends.
 
 #include "platform/interception/socket_hooks.h"
 
@@ -25,11 +28,15 @@ enum {
   deepestPath = 32,
   deepestPidNamespace = 8,
   ipv6HeaderSize = 40,
-  levelSocket = 1,  // SOL_SOCKET
-  optionMark = 36,  // SO_MARK
-  loopbackIndex = 1,
-  eventIsOff = -95  // -EOPNOTSUPP
+  levelSocket = 1,    // SOL_SOCKET
+  optionMark = 36,    // SO_MARK
+  eventIsOff = -95,   // -EOPNOTSUPP
+  stateSynSent = 2,   // TCP_SYN_SENT
+  alreadyThere = -17  // -EEXIST
 };
+
+/// Who uses each slot of `scratch`, so that a hook that interrupts another does not write over its room.
+enum { socketRoom, execRoom, roomCount };
 
 // The members that are read. The loader finds where they lie in the running kernel.
 #pragma clang attribute push(__attribute__((preserve_access_index)), apply_to = record)
@@ -75,21 +82,21 @@ struct pid {
   unsigned int level;
   struct upid numbers[1];
 };
+typedef struct {
+  int counter;
+} atomic_t;
+struct signal_struct {
+  atomic_t live;
+};
 struct task_struct {
   struct mm_struct* mm;
   struct fs_struct* fs;
   struct task_struct* group_leader;
   struct pid* thread_pid;
+  struct signal_struct* signal;
 };
 struct sock_common {
   unsigned short skc_num;
-};
-struct sock {
-  int sk_rx_dst_ifindex;
-};
-/// Where the kernel kept that index before 5.16.
-struct inet_sock___before_5_16 {
-  int rx_dst_ifindex;
 };
 #pragma clang attribute pop
 
@@ -104,24 +111,29 @@ struct inet_sock___before_5_16 {
 
 const volatile struct HookSettings settings = {};
 
-MAP(tcpOwners, BPF_MAP_TYPE_LRU_HASH, struct HookTuple, struct HookOwner, 16384, 0);
+/// By process, in our pid namespace: written when it starts a program or is forked, deleted when its last
+/// thread exits. The process writes those that already ran when it started.
+MAP(programs, BPF_MAP_TYPE_HASH, __u32, struct HookProgram, hookTableSize, BPF_F_NO_PREALLOC);
+/// By the tuple of a connection that is being made, until it is made or given up.
+MAP(tcpOwners, BPF_MAP_TYPE_HASH, struct HookTuple, struct HookOwner, hookTableSize, BPF_F_NO_PREALLOC);
 /// By socket cookie. The process deletes an entry once it has dealt with the closed socket's last datagram.
-MAP(udpOwners, BPF_MAP_TYPE_HASH, __u64, struct HookOwner, 65536, BPF_F_NO_PREALLOC);
+MAP(udpOwners, BPF_MAP_TYPE_HASH, __u64, struct HookOwner, hookTableSize, BPF_F_NO_PREALLOC);
+MAP(overflows, BPF_MAP_TYPE_ARRAY, __u32, __u64, hookTableCount, 0);
 MAP(lostEvents, BPF_MAP_TYPE_ARRAY, __u32, __u64, 1, 0);
 /// A `HookRoute` by socket and destination, and so never inherited by a later socket on the same port. The
-/// process writes them, and deletes them when the socket's flow ends; those of closed sockets age out.
-MAP(routes, BPF_MAP_TYPE_LRU_HASH, struct HookDestination, __u8, 65536, 0);
+/// process writes them, and deletes them when the socket's flow ends.
+MAP(routes, BPF_MAP_TYPE_HASH, struct HookDestination, __u8, hookTableSize, BPF_F_NO_PREALLOC);
 /// The worker of each source port, as the process has written it.
 MAP(workerOfPort, BPF_MAP_TYPE_ARRAY, __u32, __u32, 65536, 0);
 /// The sockets of each worker, at `hookRelaySocket`. The kernel removes a socket when it is closed.
 MAP(relaySockets, BPF_MAP_TYPE_SOCKMAP, __u32, __u64, hookMostWorkers * 4, 0);
-/// The claimed connections, whose SYNs the process routes to loopback, and the destinations to which it
-/// diverts datagrams there; a `HookTuple` with no source for the latter, since a socket's port changes when
-/// it disconnects, and an unbound one's address when its route does. None is ever deleted: a packet reaches
-/// local delivery with such a tuple, or such a destination, only when our mark has routed it there, and an
-/// entry that has outlived its flow steers a later one to the same worker, that of its source port.
-MAP(claimedConnections, BPF_MAP_TYPE_LRU_HASH, struct HookTuple, __u8, 65536, 0);
-MAP(divertedDestinations, BPF_MAP_TYPE_LRU_HASH, struct HookTuple, __u8, 65536, 0);
+/// The claimed connections whose SYNs the process routes to loopback, from then until its listener has
+/// accepted them or they are given up. And the destinations to which it diverts datagrams there, while any
+/// socket's datagrams are diverted there: a `HookTuple` with no source, since a socket's port changes when it
+/// disconnects, and an unbound one's address when its route does. Only our mark brings a packet with such a
+/// tuple, or such a destination, to local delivery.
+MAP(claimedConnections, BPF_MAP_TYPE_HASH, struct HookTuple, __u8, hookTableSize, BPF_F_NO_PREALLOC);
+MAP(divertedDestinations, BPF_MAP_TYPE_HASH, struct HookTuple, __u8, hookTableSize, BPF_F_NO_PREALLOC);
 /// A switched-off event for each worker that reads its socket. The kernel deletes them when the process that
 /// put them there closes the map, even when it is killed.
 MAP(divertingWorkers, BPF_MAP_TYPE_PERF_EVENT_ARRAY, __u32, __u32, hookMostWorkers, 0);
@@ -136,7 +148,21 @@ struct Scratch {
   struct HookOwner owner;
   char overflow[512 - hookPathSize];
 };
-MAP(scratch, BPF_MAP_TYPE_PERCPU_ARRAY, __u32, struct Scratch, 1, 0);
+MAP(scratch, BPF_MAP_TYPE_PERCPU_ARRAY, __u32, struct Scratch, roomCount, 0);
+
+static __always_inline struct Scratch* roomFor(__u32 user) {
+  return bpf_map_lookup_elem(&scratch, &user);
+}
+
+/// Adds or replaces an entry, and counts it when the table is full.
+static __always_inline void note(void* table, enum HookTable name, const void* key, const void* value,
+                                 __u64 flags) {
+  const long failed = bpf_map_update_elem(table, key, value, flags);
+  if (failed == 0 || failed == alreadyThere) return;
+  const __u32 index = name;
+  __u64* count = bpf_map_lookup_elem(&overflows, &index);
+  if (count) __sync_fetch_and_add(count, 1);
+}
 
 static __always_inline __u32 pidOf(struct task_struct* task) {
   struct pid* pid = BPF_CORE_READ(task, group_leader, thread_pid);
@@ -151,13 +177,13 @@ static __always_inline __u32 pidOf(struct task_struct* task) {
 
 /// Writes the names from the executable up to the task's root, and says whether they fit.
 static __always_inline int writePath(struct task_struct* task, struct file* executable,
-                                     struct HookOwner* owner) {
+                                     struct HookProgram* program) {
   const struct vfsmount* rootMount = BPF_CORE_READ(task, fs, root.mnt);
   const struct dentry* root = BPF_CORE_READ(task, fs, root.dentry);
   struct vfsmount* at = BPF_CORE_READ(executable, f_path.mnt);
   struct dentry* entry = BPF_CORE_READ(executable, f_path.dentry);
   // Kept in the map, where the verifier does not follow its every possible value.
-  volatile __u16* size = &owner->pathSize;
+  volatile __u16* size = &program->pathSize;
   *size = 0;
   for (int step = 0; step < deepestPath; ++step) {
     if (entry == root && at == rootMount) return 1;
@@ -170,7 +196,7 @@ static __always_inline int writePath(struct task_struct* task, struct file* exec
       continue;
     }
     const long length =
-        bpf_probe_read_kernel_str(owner->path + (*size & 0xff), 256, BPF_CORE_READ(entry, d_name.name));
+        bpf_probe_read_kernel_str(program->path + (*size & 0xff), 256, BPF_CORE_READ(entry, d_name.name));
     if (length <= 0 || *size + length > hookPathSize) return 0;
     *size += length;
     entry = BPF_CORE_READ(entry, d_parent);
@@ -178,16 +204,64 @@ static __always_inline int writePath(struct task_struct* task, struct file* exec
   return 0;
 }
 
+/// Notes the program of a process, or, with none, that it is not known.
+static __always_inline void noteProgram(__u32 pid, const struct HookProgram* program) {
+  if (program) {
+    note(&programs, hookPrograms, &pid, program, BPF_ANY);
+  } else {
+    bpf_map_delete_elem(&programs, &pid);
+  }
+}
+
+/// A process is the program that it was started from: renaming or replacing the file changes nothing.
+SEC("raw_tp/sched_process_exec")
+int noteStart(void* call) {
+  struct task_struct* task = (void*)bpf_get_current_task();
+  const __u32 pid = pidOf(task);
+  struct Scratch* room = roomFor(execRoom);
+  if (pid == 0 || !room) return 0;
+  struct file* executable = BPF_CORE_READ(task, mm, exe_file);
+  const int isKnown = executable && writePath(task, executable, &room->owner.program);
+  noteProgram(pid, isKnown ? &room->owner.program : 0);
+  return 0;
+}
+
+/// A new process runs the program of the one that forked it; a new thread is part of its process.
+SEC("raw_tp/sched_process_fork")
+int noteFork(struct bpf_raw_tracepoint_args* call) {
+  struct task_struct* parent = (void*)call->args[0];
+  struct task_struct* child = (void*)call->args[1];
+  if (BPF_CORE_READ(child, group_leader) != child) return 0;
+  const __u32 pid = pidOf(child);
+  const __u32 parentPid = pidOf(parent);
+  if (pid != 0) noteProgram(pid, parentPid != 0 ? bpf_map_lookup_elem(&programs, &parentPid) : 0);
+  return 0;
+}
+
+/// Once its last thread exits, nothing of the process can use a socket again, and its pid may be reused.
+SEC("raw_tp/sched_process_exit")
+int noteExit(struct bpf_raw_tracepoint_args* call) {
+  struct task_struct* task = (void*)call->args[0];
+  if (BPF_CORE_READ(task, signal, live.counter) != 0) return 0;
+  const __u32 pid = pidOf(task);
+  if (pid != 0) bpf_map_delete_elem(&programs, &pid);
+  return 0;
+}
+
 static __always_inline struct HookOwner* currentOwner(const struct bpf_sock* socket) {
-  const __u32 first = 0;
-  struct Scratch* room = bpf_map_lookup_elem(&scratch, &first);
+  struct Scratch* room = roomFor(socketRoom);
   if (!room) return 0;
   struct task_struct* task = (void*)bpf_get_current_task();
-  struct file* executable = BPF_CORE_READ(task, mm, exe_file);
-  room->owner.pid = pidOf(task);
-  room->owner.isKernel = !executable;
+  const __u32 pid = pidOf(task);
+  room->owner.pid = pid;
+  room->owner.isKernel = !BPF_CORE_READ(task, mm, exe_file);
   room->owner.isBoundToDevice = socket->bound_dev_if != 0;
-  if (!executable || !writePath(task, executable, &room->owner)) room->owner.pathSize = 0;
+  const struct HookProgram* program = pid != 0 ? bpf_map_lookup_elem(&programs, &pid) : 0;
+  if (program) {
+    __builtin_memcpy(&room->owner.program, program, sizeof *program);
+  } else {
+    room->owner.program.pathSize = 0;
+  }
   return &room->owner;
 }
 
@@ -223,34 +297,33 @@ static __always_inline int tupleOf(const struct bpf_sock_ops* call, struct HookT
   return 1;
 }
 
-/// Whether a connection's handshake was answered by way of loopback, as a worker's listener answers a claimed
-/// one, and a server never does.
-static __always_inline int isAnsweredByLoopback(const struct bpf_sock* socket) {
-  void* full = bpf_skc_to_tcp_sock((void*)socket);
-  if (!full) return 0;
-  if (bpf_core_field_exists(((struct sock*)0)->sk_rx_dst_ifindex))
-    return BPF_CORE_READ((struct sock*)full, sk_rx_dst_ifindex) == loopbackIndex;
-  return BPF_CORE_READ((struct inet_sock___before_5_16*)full, rx_dst_ifindex) == loopbackIndex;
-}
-
-/// Notes the owner of a connecting socket, and gives a claimed connection's socket, once it is established,
-/// the mark that routes its packets to loopback: its route is then looked up once, not for each packet. A
-/// later connection with the same tuple that is not claimed is answered by its server, and left alone.
+/// Notes the owner of a connecting socket until the connection is made or given up, and gives a claimed
+/// connection's socket, once it is established, the mark that routes its packets to loopback: its route is
+/// then looked up once, not for each packet.
 SEC("sockops")
 int tcpEvents(struct bpf_sock_ops* call) {
   const int isConnect = call->op == BPF_SOCK_OPS_TCP_CONNECT_CB;
-  if ((!isConnect && call->op != BPF_SOCK_OPS_ACTIVE_ESTABLISHED_CB) ||
-      bpf_get_netns_cookie(call) != settings.networkCookie)
+  const int isEstablished = call->op == BPF_SOCK_OPS_ACTIVE_ESTABLISHED_CB;
+  const int isChange = call->op == BPF_SOCK_OPS_STATE_CB;
+  if ((!isConnect && !isEstablished && !isChange) || bpf_get_netns_cookie(call) != settings.networkCookie)
     return allow;
   const struct bpf_sock* socket = call->sk;
   struct HookTuple tuple = {};
   if (!socket || socket->mark != 0 || !tupleOf(call, &tuple)) return allow;
   if (isConnect) {
     const struct HookOwner* owner = currentOwner(socket);
-    if (owner) bpf_map_update_elem(&tcpOwners, &tuple, owner, BPF_ANY);
+    if (!owner) return allow;
+    note(&tcpOwners, hookTCPOwners, &tuple, owner, BPF_ANY);
+    bpf_sock_ops_cb_flags_set(call, call->bpf_sock_ops_cb_flags | BPF_SOCK_OPS_STATE_CB_FLAG);
     return allow;
   }
-  if (!bpf_map_lookup_elem(&claimedConnections, &tuple) || !isAnsweredByLoopback(socket)) return allow;
+  if (isChange) {
+    if (call->args[0] != stateSynSent) return allow;
+    bpf_map_delete_elem(&tcpOwners, &tuple);
+    bpf_sock_ops_cb_flags_set(call, call->bpf_sock_ops_cb_flags & ~BPF_SOCK_OPS_STATE_CB_FLAG);
+    return allow;
+  }
+  if (!bpf_map_lookup_elem(&claimedConnections, &tuple)) return allow;
   int mark = settings.claimedMark;
   bpf_setsockopt(call, levelSocket, optionMark, &mark, sizeof mark);
   return allow;
@@ -264,7 +337,7 @@ static __always_inline int udpUse(struct bpf_sock_addr* call) {
   const struct HookOwner* owner = currentOwner(socket);
   // Nothing announces the close of a kernel's socket, so its entry would stay for ever.
   if (!owner || owner->isKernel) return allow;
-  bpf_map_update_elem(&udpOwners, &cookie, owner, BPF_NOEXIST);
+  note(&udpOwners, hookUDPOwners, &cookie, owner, BPF_NOEXIST);
   // A socket that has no port yet is about to get one that nobody shares.
   if (socket->src_port != 0) announce(cookie, socket->src_port, 0);
   return allow;

@@ -4,7 +4,7 @@
 
 #include <linux/types.h>
 
-enum { hookPathSize = 240, hookMostWorkers = 256 };
+enum { hookPathSize = 240, hookMostWorkers = 256, hookTableSize = 65536 };
 
 /// The namespaces of the process, whose sockets in other network namespaces are none of its business, and the
 /// mark of a claimed connection.
@@ -14,15 +14,25 @@ struct HookSettings {
   __u32 claimedMark;
 };
 
-/// The program that connected a socket, or first sent from it.
+/// The program that a process was started from, as its path was then.
+struct HookProgram {
+  __u16 pathSize;  ///< 0 when the path does not fit.
+  /// The names in the executable's path, last first, each ended by a zero. Last, so that the hooks may copy a
+  /// name past its end into room that follows.
+  char path[hookPathSize];
+};
+
+/// The process that connected a socket, or first sent from it.
 struct HookOwner {
   __u32 pid;  ///< 0 outside our pid namespace.
   __u8 isKernel;
   __u8 isBoundToDevice;
-  __u16 pathSize;  ///< 0 when the path does not fit.
-  /// The names in the executable's path, last first, each ended by a zero.
-  char path[hookPathSize];
+  struct HookProgram program;  ///< Empty for a process that the hooks have not seen start. Last, as above.
 };
+
+/// The tables that the hooks write, each of which counts, in `overflows`, the entries that it had no room
+/// for.
+enum HookTable { hookPrograms, hookTCPOwners, hookUDPOwners, hookTableCount };
 
 /// An IPv4 address fills the first word; the ports are in host order.
 struct HookTuple {

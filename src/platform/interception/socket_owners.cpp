@@ -1,8 +1,12 @@
 #include "platform/interception/socket_owners.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <span>
 #include <utility>
@@ -10,6 +14,7 @@
 #include <bpf/bpf.h>
 #include <bpf/libbpf.h>
 #include <fcntl.h>
+#include <fmt/core.h>
 #include <linux/magic.h>
 #include <linux/perf_event.h>
 #include <sys/socket.h>
@@ -20,6 +25,7 @@
 #include "platform/error/error.h"
 #include "platform/interception/process_table.h"
 #include "platform/interception/queue_choice.h"
+#include "platform/system_log/system_log.h"
 
 namespace tavoro::platform {
 
@@ -58,22 +64,39 @@ FileDescriptor rootControlGroup() {
   throw Error(posixErrorDomain, ENOENT, "No cgroup2 file system is mounted under /sys/fs/cgroup");
 }
 
-std::string pathOf(const HookOwner& owner) {
+/// The names of the tables in `overflows`, by `HookTable`.
+constexpr std::string_view tableNames[hookTableCount] = {"programs", "tcpOwners", "udpOwners"};
+
+/// What becomes of what a full table has no room for.
+constexpr std::pair<std::string_view, std::string_view> overflowEffects[] = {
+    {"programs", "a new process is known by what its executable is called when it connects"},
+    {"tcpOwners", "a new connection's program is unknown"},
+    {"udpOwners", "a new UDP socket's program is looked for among all processes"},
+    {"claimedConnections", "a claimed connection waits for its SYN to be sent again"},
+    {"routes", "a UDP socket's datagrams all come by the queue"},
+    {"divertedDestinations", "a UDP socket's datagrams all come by the queue"}};
+
+std::string pathOf(const HookProgram& program) {
   std::string path;
-  for (std::size_t at = 0; at < owner.pathSize;) {
-    const std::string_view name(&owner.path[at], ::strnlen(&owner.path[at], owner.pathSize - at));
+  for (std::size_t at = 0; at < program.pathSize;) {
+    const std::string_view name(&program.path[at], ::strnlen(&program.path[at], program.pathSize - at));
     path.insert(0, name).insert(0, 1, '/');
     at += name.size() + 1;
   }
   return path;
 }
 
-std::optional<SocketOwner> lookUp(int map, const void* key) {
-  HookOwner noted{};
-  if (bpf_map_lookup_elem(map, key, &noted) != 0) return std::nullopt;
-  const auto pid = static_cast<pid_t>(noted.pid);
-  return SocketOwner{noted.pathSize != 0 ? pathOf(noted) : executableOf(pid), pid, noted.isKernel != 0,
-                     noted.isBoundToDevice != 0};
+/// As the hooks write it; nothing when it does not fit.
+std::optional<HookProgram> programOf(const std::filesystem::path& path) {
+  HookProgram program{};
+  for (auto name = path.end(); name != path.begin();) {
+    const std::string& text = (--name)->native();
+    if (text == "/") break;
+    if (program.pathSize + text.size() + 1 > hookPathSize) return std::nullopt;
+    text.copy(&program.path[program.pathSize], text.size());
+    program.pathSize += text.size() + 1;
+  }
+  return program;
 }
 
 /// An event that never counts, and so never writes: only its presence in a map says something.
@@ -109,6 +132,8 @@ SocketOwners::SocketOwners() : hooks_(nullptr, bpf_object__close), ring_(nullptr
   bpf_map* constants = bpf_object__find_map_by_name(hooks_.get(), ".rodata");
   checkSystemCall(bpf_map__set_initial_value(constants, &settings, sizeof settings), unsupported);
   checkSystemCall(bpf_object__load(hooks_.get()), unsupported);
+  programs_ = mapNamed("programs");
+  overflows_ = mapNamed("overflows");
   tcpOwners_ = mapNamed("tcpOwners");
   udpOwners_ = mapNamed("udpOwners");
   routes_ = mapNamed("routes");
@@ -125,18 +150,50 @@ SocketOwners::SocketOwners() : hooks_(nullptr, bpf_object__close), ring_(nullptr
   ring_.reset(ring_buffer__new(mapNamed("events"), collect, this, nullptr));
   if (!ring_) throw Error::posix(errno, unsupported);
 
-  // The socket look-up program serves this network namespace; the others watch every program's sockets.
+  attach();
+  notePrograms();
+}
+
+// The socket look-up program serves this network namespace; the others watch every program's processes and
+// sockets.
+void SocketOwners::attach() {
   const FileDescriptor group = rootControlGroup();
   const FileDescriptor network(
       checkSystemCall(::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC), "/proc/self/ns/net"));
+  constexpr std::string_view context = "Attaching the socket hooks";
   bpf_program* hook = nullptr;
   bpf_object__for_each_program(hook, hooks_.get()) {
     const bpf_prog_type type = bpf_program__type(hook);
     if (type == BPF_PROG_TYPE_SOCKET_FILTER) continue;
+    if (type == BPF_PROG_TYPE_RAW_TRACEPOINT) {
+      const std::string_view section = bpf_program__section_name(hook);
+      const std::string event(section.substr(section.find('/') + 1));
+      attachments_.emplace_back(
+          checkSystemCall(bpf_raw_tracepoint_open(event.c_str(), bpf_program__fd(hook)), context));
+      continue;
+    }
     const int target = type == BPF_PROG_TYPE_SK_LOOKUP ? network.get() : group.get();
     const int link =
         bpf_link_create(bpf_program__fd(hook), target, bpf_program__expected_attach_type(hook), nullptr);
-    attachments_.emplace_back(checkSystemCall(link, "Attaching the socket hooks"));
+    attachments_.emplace_back(checkSystemCall(link, context));
+  }
+}
+
+// Those that start from now on, the hooks note themselves; those that ran already are known by what their
+// executable is called now. One that exits meanwhile is forgotten again: its exit came before its entry.
+void SocketOwners::notePrograms() {
+  namespace fs = std::filesystem;
+  std::error_code problem;
+  for (fs::directory_iterator entry("/proc", problem); !problem && entry != fs::end(entry);
+       entry.increment(problem)) {
+    const std::string name = entry->path().filename();
+    std::uint32_t pid = 0;
+    if (std::from_chars(name.data(), name.data() + name.size(), pid).ec != std::errc()) continue;
+    const std::optional<HookProgram> program = programOf(executableOf(static_cast<pid_t>(pid)));
+    if (!program || program->pathSize == 0) continue;
+    if (bpf_map_update_elem(programs_, &pid, &*program, BPF_NOEXIST) == 0 &&
+        executableOf(static_cast<pid_t>(pid)).empty())
+      bpf_map_delete_elem(programs_, &pid);
   }
 }
 
@@ -150,12 +207,26 @@ int SocketOwners::programNamed(const char* name) const {
   return bpf_program__fd(bpf_object__find_program_by_name(hooks_.get(), name));
 }
 
-std::optional<SocketOwner> SocketOwners::tcpOwner(const FlowTuple& tuple) const {
+std::optional<SocketOwner> SocketOwners::lookUp(int map, const void* key) {
+  HookOwner noted{};
+  if (bpf_map_lookup_elem(map, key, &noted) != 0) {
+    reportOverflows();
+    return std::nullopt;
+  }
+  const auto pid = static_cast<pid_t>(noted.pid);
+  // A process that the hooks have not seen start, which can only be one outside our pid namespace or one that
+  // found the table of them full, is known by what its executable is called now.
+  if (noted.program.pathSize == 0) reportOverflows();
+  return SocketOwner{noted.program.pathSize != 0 ? pathOf(noted.program) : executableOf(pid), pid,
+                     noted.isKernel != 0, noted.isBoundToDevice != 0};
+}
+
+std::optional<SocketOwner> SocketOwners::tcpOwner(const FlowTuple& tuple) {
   const HookTuple key = hookTuple(tuple);
   return lookUp(tcpOwners_, &key);
 }
 
-std::optional<SocketOwner> SocketOwners::udpOwner(std::uint64_t cookie) const {
+std::optional<SocketOwner> SocketOwners::udpOwner(std::uint64_t cookie) {
   return lookUp(udpOwners_, &cookie);
 }
 
@@ -193,11 +264,17 @@ void SocketOwners::addRelaySocket(unsigned worker, TransportProtocol protocol, i
   checkSystemCall(bpf_map_update_elem(relaySockets_, &key, &value, BPF_ANY), "Handing out the flows");
 }
 
-// Never deleted: see the map in the hooks.
-void SocketOwners::steerConnection(const FlowTuple& tuple) {
+bool SocketOwners::steerConnection(const FlowTuple& tuple) {
   const HookTuple key = hookTuple(tuple);
   const std::uint8_t steered = 1;
-  bpf_map_update_elem(claimedConnections_, &key, &steered, BPF_ANY);
+  if (bpf_map_update_elem(claimedConnections_, &key, &steered, BPF_ANY) == 0) return true;
+  reportFull("claimedConnections");
+  return false;
+}
+
+void SocketOwners::forgetConnection(const FlowTuple& tuple) {
+  const HookTuple key = hookTuple(tuple);
+  bpf_map_delete_elem(claimedConnections_, &key);
 }
 
 int SocketOwners::normalRouteFilter() const {
@@ -208,23 +285,71 @@ int SocketOwners::divertedFilter() const {
   return switchedOffEvent_ ? programNamed("isDiverted") : -1;
 }
 
+// What a table has no room for keeps coming by the queue.
 void SocketOwners::chooseRoute(std::uint64_t cookie, const NWEndpoint& destination,
                                std::optional<DatagramRoute> route) {
   HookDestination key{.cookie = cookie, .port = destination.port};
   copyAddress(destination, key.address);
+  HookTuple steered{.destinationPort = destination.port};
+  copyAddress(destination, steered.destination);
+  if (!route) {
+    std::uint8_t was = 0;
+    if (bpf_map_lookup_and_delete_elem(routes_, &key, &was) == 0 && was == hookDiverted)
+      stopDiverting(steered);
+    return;
+  }
   // Before the route, so that the first diverted datagram finds its worker.
-  if (route == DatagramRoute::diverted) {
-    HookTuple steered{.destinationPort = destination.port};
-    copyAddress(destination, steered.destination);
-    const std::uint8_t isSteered = 1;
-    bpf_map_update_elem(divertedDestinations_, &steered, &isSteered, BPF_ANY);
+  if (route == DatagramRoute::diverted && !divert(steered)) return reportFull("divertedDestinations");
+  if (bpf_map_update_elem(routes_, &key, &*route, BPF_ANY) == 0) return;
+  reportFull("routes");
+  if (route == DatagramRoute::diverted) stopDiverting(steered);
+}
+
+bool SocketOwners::divert(const HookTuple& destination) {
+  const std::lock_guard lock(mutex_);
+  unsigned& count = diversions_[destination];
+  const std::uint8_t isSteered = 1;
+  if (count == 0 && bpf_map_update_elem(divertedDestinations_, &destination, &isSteered, BPF_ANY) != 0) {
+    diversions_.erase(destination);
+    return false;
   }
-  // A full map forgets its least used entry, whose datagrams then come by the queue again.
-  if (route) {
-    bpf_map_update_elem(routes_, &key, &*route, BPF_ANY);
-  } else {
-    bpf_map_delete_elem(routes_, &key);
+  ++count;
+  return true;
+}
+
+void SocketOwners::stopDiverting(const HookTuple& destination) {
+  const std::lock_guard lock(mutex_);
+  const auto known = diversions_.find(destination);
+  if (known == diversions_.end() || --known->second != 0) return;
+  diversions_.erase(known);
+  bpf_map_delete_elem(divertedDestinations_, &destination);
+}
+
+std::size_t SocketOwners::TupleHash::operator()(const HookTuple& tuple) const {
+  return std::hash<std::string_view>()({reinterpret_cast<const char*>(&tuple), sizeof tuple});
+}
+
+bool SocketOwners::TupleEquality::operator()(const HookTuple& one, const HookTuple& other) const {
+  return std::memcmp(&one, &other, sizeof one) == 0;
+}
+
+void SocketOwners::reportOverflows() {
+  for (std::uint32_t table = 0; table < hookTableCount; ++table) {
+    std::uint64_t count = 0;
+    if (bpf_map_lookup_elem(overflows_, &table, &count) == 0 && count != 0) reportFull(tableNames[table]);
   }
+}
+
+void SocketOwners::reportFull(std::string_view table) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (!toldFull_.insert(table).second) return;
+  }
+  const auto effect =
+      std::ranges::find(overflowEffects, table, &std::pair<std::string_view, std::string_view>::first);
+  writeSystemLog({.type = SystemLogType::error,
+                  .text = fmt::format("The kernel table {} of split tunnelling is full; while it is, {}",
+                                      table, effect->second)});
 }
 
 // The kernel deletes the entry when the map's descriptor, which only this process holds, is closed.

@@ -2,8 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <sys/types.h>
@@ -29,17 +33,20 @@ struct SocketOwner {
 enum class DatagramRoute : std::uint8_t { normalRoute = hookNormalRoute, diverted = hookDiverted };
 
 /// What the socket hooks have noted. They are attached for this object's life, and never outlive the process.
-/// The owners' calls are safe from any thread; the events' are made under one lock.
+/// The owners' and routes' calls are safe from any thread; the events' are made under one lock. A table that
+/// is full is told of once in the system log; what it has no room for takes the way of something unknown, or
+/// of the queue.
 class SocketOwners {
  public:
   /// Throws.
   SocketOwners();
   ~SocketOwners();
 
-  std::optional<SocketOwner> tcpOwner(const FlowTuple& tuple) const;
+  /// Nothing for a connection whose SYN has gone or that was not made by a process.
+  std::optional<SocketOwner> tcpOwner(const FlowTuple& tuple);
 
   /// Nothing for a socket that has not sent, or that was connected before the hooks were attached.
-  std::optional<SocketOwner> udpOwner(std::uint64_t cookie) const;
+  std::optional<SocketOwner> udpOwner(std::uint64_t cookie);
   void forgetUDPOwner(std::uint64_t cookie);
 
   /// A descriptor that is readable while there are events to take.
@@ -55,8 +62,10 @@ class SocketOwners {
   /// Gives `worker` what comes to loopback by `protocol` and `family`: a listener, or a socket for diverted
   /// datagrams. The kernel forgets it when it is closed. Throws.
   void addRelaySocket(unsigned worker, TransportProtocol protocol, int family, int socket);
-  /// Has a claimed connection's SYN, once it is routed to loopback, handed to its worker's listener.
-  void steerConnection(const FlowTuple& tuple);
+  /// Has a claimed connection's SYN, once it is routed to loopback, handed to its worker's listener, until
+  /// `forgetConnection`. False when there is no room for it just now.
+  bool steerConnection(const FlowTuple& tuple);
+  void forgetConnection(const FlowTuple& tuple);
 
   /// Programs for the firewall's BPF match, which pick out the datagrams of a socket to a destination that
   /// have been given a route past the queue. The second is -1 where this kernel can't tell whether the
@@ -72,11 +81,22 @@ class SocketOwners {
  private:
   int mapNamed(const char* name) const;
   int programNamed(const char* name) const;
+  std::optional<SocketOwner> lookUp(int map, const void* key);
+  void attach();
+  void notePrograms();
+  /// Tells once of each table of the hooks that has been found full.
+  void reportOverflows();
+  void reportFull(std::string_view table);
+  /// Counts the routes that divert to a destination, whose datagrams the hooks steer while there is one.
+  bool divert(const HookTuple& destination);
+  void stopDiverting(const HookTuple& destination);
 
   std::unique_ptr<bpf_object, void (*)(bpf_object*)> hooks_;
   std::vector<FileDescriptor> attachments_;
   std::unique_ptr<ring_buffer, void (*)(ring_buffer*)> ring_;
   std::vector<HookEvent> events_;
+  int programs_ = -1;
+  int overflows_ = -1;
   int tcpOwners_ = -1;
   int udpOwners_ = -1;
   int routes_ = -1;
@@ -86,6 +106,17 @@ class SocketOwners {
   int divertingWorkers_ = -1;
   FileDescriptor switchedOffEvent_;
   std::uint64_t lostEvents_ = 0;
+
+  struct TupleHash {
+    std::size_t operator()(const HookTuple& tuple) const;
+  };
+  struct TupleEquality {
+    bool operator()(const HookTuple& one, const HookTuple& other) const;
+  };
+
+  std::mutex mutex_;
+  std::unordered_map<HookTuple, unsigned, TupleHash, TupleEquality> diversions_;
+  std::set<std::string_view> toldFull_;
 };
 
 }  // namespace tavoro::platform

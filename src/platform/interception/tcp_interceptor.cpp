@@ -84,9 +84,10 @@ void TCPInterceptor::hold(std::uint32_t id, Pending& flow) {
   ++heldCount_;
 }
 
-// Routed to loopback by its mark, the SYN is handed there to this worker's listener.
+// Routed to loopback by its mark, the SYN is handed there to this worker's listener. Without room for that,
+// it is sent again, and judged again, as a lost SYN is.
 void TCPInterceptor::passClaimed(std::uint32_t id, const FlowTuple& tuple) {
-  owners_->steerConnection(tuple);
+  if (!owners_->steerConnection(tuple)) return packets_.drop(id);
   packets_.pass(id, Mark::claimed);
 }
 
@@ -121,6 +122,7 @@ Task<void> TCPInterceptor::acceptConnections(TransparentListener& listener) {
       const auto flow = pending_.find(connection->tuple);
       if (flow == pending_.end() || !flow->second.accepted) continue;
       flow->second.accepted->resume(std::move(connection->socket));
+      owners_->forgetConnection(flow->first);
       pending_.erase(flow);
     }
   }
@@ -136,6 +138,7 @@ TCPInterceptor::PendingFlows::iterator TCPInterceptor::abandon(PendingFlows::ite
   if (const auto syn = takeHeldPacket(flow->second)) packets_.pass(*syn, Mark::refused);
   packets_.flush();
   if (flow->second.accepted) flow->second.accepted->resume(failure(Error::posix(reason)));
+  owners_->forgetConnection(flow->first);
   return pending_.erase(flow);
 }
 
