@@ -24,6 +24,15 @@ class TransparentProxyProvider final : public FerroliteTransparentProxyProvider 
   using FerroliteTransparentProxyProvider::FerroliteTransparentProxyProvider;
 };
 
+void reportFirewallRepair(const std::optional<Error>& failure) {
+  if (failure) {
+    ferrolite::log.error("The firewall rules were removed by another program and can't be put back: {}",
+                         failure->localizedDescription());
+  } else {
+    ferrolite::log.warning("The firewall rules were removed by another program; they are back");
+  }
+}
+
 void run(const std::string& configurationFile, const std::optional<std::string>& tunnelInterface,
          std::optional<unsigned> workers) {
   const std::string serviceName = IPCHelper::extensionMachServiceName();
@@ -38,14 +47,12 @@ void run(const std::string& configurationFile, const std::optional<std::string>&
   const auto makeProvider = [](platform::NEProviderContext context) {
     return std::make_shared<TransparentProxyProvider>(std::move(context));
   };
-  platform::runProxy(configuration, makeProvider, [](const std::optional<Error>& failure) {
-    if (failure) {
-      ferrolite::log.error("The firewall rules were removed by another program and can't be put back: {}",
-                           failure->localizedDescription());
-    } else {
-      ferrolite::log.warning("The firewall rules were removed by another program; they are back");
-    }
-  });
+  platform::runProxy(
+      configuration, makeProvider,
+      {.firewallRepair = reportFirewallRepair,
+       .splitOff =
+           [] { ferrolite::log.warning("Split tunnelling is off: every flow takes its normal route"); },
+       .splitBack = [] { ferrolite::log.info("Split tunnelling is back on"); }});
 }
 
 }  // namespace

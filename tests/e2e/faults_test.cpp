@@ -2,7 +2,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <future>
 #include <iostream>
 #include <thread>
@@ -27,38 +26,6 @@ using platform::setSocketOption;
 
 constexpr long mebibyte = 1 << 20;
 constexpr rlim_t usualLimit = 1024;
-
-// A sanitizer makes the extension many times slower, and its memory figures meaningless.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool isSanitized = true;
-#else
-constexpr bool isSanitized = false;
-#endif
-
-/// What a process holds and has used.
-struct Usage {
-  explicit Usage(Extension& extension) {
-    const std::filesystem::path folder = "/proc/" + std::to_string(extension.process().id());
-    descriptors = std::distance(std::filesystem::directory_iterator(folder / "fd"), {});
-    long size = 0;
-    std::ifstream(folder / "statm") >> size >> memory;
-    memory *= ::sysconf(_SC_PAGESIZE);
-    clockid_t clock{};
-    timespec used{};
-    ::clock_getcpuclockid(extension.process().id(), &clock);
-    ::clock_gettime(clock, &used);
-    processorTime = std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
-  }
-
-  long descriptors = 0;
-  long memory = 0;
-  std::chrono::nanoseconds processorTime{};
-};
-
-void expectMemoryWithin(long growth, const Usage& before, Extension& extension) {
-  if (isSanitized) return;
-  EXPECT_LT(Usage(extension).memory - before.memory, growth);
-}
 
 void waitUntilIdle(Extension& extension) {
   eventually("the extension to rest", [&] {

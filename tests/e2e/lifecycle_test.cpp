@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 
 #include <gmock/gmock.h>
 #include <sys/socket.h>
@@ -112,26 +113,154 @@ LAB_TEST(Lifecycle, OutlastsATunnelThatIsBackWithinFiveSeconds) {
   EXPECT_EQ(routeOfDatagram(survivor, server), "wg0");
 }
 
-LAB_TEST(Lifecycle, HoldsListedTrafficBackWhileTheTunnelIsAwayAndStepsAsideAfterFiveSeconds) {
-  const std::string before = networkState();
+/// A split, and the routes that it gives.
+struct Split {
+  std::string mode;
+  std::string tunnel;  ///< of the lab's "tunnel-up"
+  std::string listed;
+  std::string unlisted;
+};
+
+const Split exclusion{"exclusion", "full", "eth0", "wg0"};
+const Split inclusion{"inclusion", "narrow", "wg0", "eth0"};
+
+/// A way for the tunnel to go away and come back, as a VPN client's reconnection does it: `remake` makes it
+/// again, not yet up, and `back` brings it back at one moment.
+struct Loss {
+  std::string name;
+  std::string away;
+  std::string remake;
+  std::string back;
+};
+
+const Loss deletion{"deleted and made again",
+                    "wg showconf wg0 | grep -v ListenPort >/run/lab/wg0.saved; ip link delete wg0",
+                    R"(ip link add wg0 type wireguard || wireguard-go wg0; wg setconf wg0 /run/lab/wg0.saved
+                       ip address add 198.51.100.2/24 dev wg0; ip address add 2001:db8:7::2/64 dev wg0)",
+                    "ip link set wg0 up"};
+const Loss setDown{"set down and up", "ip link set wg0 down", "",
+                   "ip link set wg0 up; ip address add 2001:db8:7::2/64 dev wg0"};
+
+/// The lab's full tunnel also takes the default routes of wg-quick's table back.
+std::string bringBack(const Loss& loss, const Split& split) {
+  if (split.tunnel != "full") return loss.back;
+  return loss.back +
+         "; ip route add default dev wg0 table 51820; ip -6 route add default dev wg0 table 51820";
+}
+
+/// Waits until the provider has stepped aside.
+void waitUntilSteppedAside(Extension& extension) {
+  extension.waitForNotification("STATUS=Not splitting");
+}
+
+void waitUntilSplitting(Extension& extension) {
+  extension.waitForNotification("STATUS=Splitting traffic");
+}
+
+LAB_TEST(Lifecycle,
+         HoldsListedTrafficBackWhileTheTunnelIsAwayStepsAsideAfterFiveSecondsAndSplitsOnceItIsBack) {
+  using namespace std::chrono_literals;
+  const std::pair<Split, Loss> cases[] = {
+      {inclusion, deletion}, {inclusion, setDown}, {exclusion, deletion}, {exclusion, setDown}};
+  for (const auto& [split, loss] : cases) {
+    SCOPED_TRACE(split.mode + ", " + loss.name);
+    lab("tunnel-up " + split.tunnel);
+    const std::string before = networkState();
+    Extension extension({split.mode, {thisProgram(), installedProgram("curl")}});
+    const Connection claimed = Connection::to(server4);
+    const Socket listener = Socket::server(SOCK_STREAM, server4);
+    const Socket server = Socket::server(SOCK_DGRAM, server4);
+    const Socket survivor(SOCK_DGRAM, server.local());
+    EXPECT_EQ(routeOfDatagram(survivor, server), split.listed);
+
+    const auto lost = std::chrono::steady_clock::now();
+    shell(loss.away);
+    if (split.mode == "inclusion") {
+      Socket(SOCK_DGRAM, server.local()).sendTo(server.local(), "must not leak");
+      EXPECT_FALSE(Socket(SOCK_STREAM, listener.local()).connect(listener.local()));
+    }
+    waitUntilSteppedAside(extension);
+    EXPECT_GE(std::chrono::steady_clock::now() - lost, 5s);
+    extension.waitForLog("Stopping proxy provider with reason: providerFailed");
+    extension.waitForLog("Split tunnelling is off");
+    EXPECT_THAT(extension.log(), HasSubstr("| WARN  |  | Split tunnelling is off"));
+    // The end that can still be reached is reset: the relay's own connection went by the tunnel in inclusion,
+    // and in exclusion the application's address may have gone with it.
+    EXPECT_TRUE((split.mode == "inclusion" ? claimed.application : claimed.server).isReset());
+    EXPECT_EQ(routeOfTCP(server4), "eth0");
+    EXPECT_EQ(routeOfDatagram(survivor, server), "eth0");
+    eventually("the new provider to wait",
+               [&] { return extension.process().errors().contains("waiting for the tunnel interface wg0"); });
+
+    shell(loss.remake);
+    const auto back = std::chrono::steady_clock::now();
+    shell(bringBack(loss, split));
+    waitUntilSplitting(extension);
+    const auto taken = std::chrono::steady_clock::now() - back;
+    std::cout << "The split was back " << std::chrono::duration<double>(taken).count()
+              << " s after the tunnel\n";
+    EXPECT_LT(taken, isSanitized ? 10s : 2s);
+    for (const std::string& address : {server4, server6}) {
+      EXPECT_EQ(routeOfTCP(address), split.listed);
+      EXPECT_EQ(routeOfUDP(address), split.listed);
+      EXPECT_EQ(routeOfDownload({"curl", "-sS"}, address), split.listed);
+      EXPECT_EQ(routeOfDownload({"wget", "-qO-"}, address), split.unlisted);
+    }
+    EXPECT_EQ(routeOfDatagram(survivor, server), split.listed);
+    extension.waitForLog("Split tunnelling is back on");
+    EXPECT_THAT(extension.log(), HasSubstr("| INFO  |  | Split tunnelling is back on"));
+    EXPECT_EQ(extension.stop(), 0);
+    EXPECT_EQ(networkState(), before);
+    lab("tunnel-down");
+  }
+}
+
+/// Each loss starts a provider, and it and the next must leave nothing behind.
+LAB_TEST(Lifecycle, TenLossesOfTheTunnelLeaveNothingBehind) {
   lab("tunnel-up narrow");
   Extension extension({"inclusion", {thisProgram()}});
-  const Connection claimed = Connection::to(server4);
-  const Socket listener = Socket::server(SOCK_STREAM, server4);
-  const Socket server = Socket::server(SOCK_DGRAM, server4);
+  const auto loseAndRegain = [&] {
+    shell(setDown.away);
+    waitUntilSteppedAside(extension);
+    shell(setDown.remake + setDown.back);
+    waitUntilSplitting(extension);
+    EXPECT_EQ(routeOfTCP(server4), "wg0");
+    EXPECT_EQ(routeOfUDP(server6), "wg0");
+  };
+  loseAndRegain();
+  const std::string state = networkState();
+  const Usage before(extension);
+  for (int loss = 2; loss <= 10; ++loss) loseAndRegain();
+  EXPECT_EQ(networkState(), state);
+  eventually("the descriptors to be closed",
+             [&] { return Usage(extension).descriptors <= before.descriptors; });
+  expectMemoryWithin(4 << 20, before, extension);
+  std::cout << "From " << before.memory / 1024 << " to " << Usage(extension).memory / 1024 << " KiB\n";
+}
 
-  const auto loss = std::chrono::steady_clock::now();
-  shell("ip link delete wg0");
-  Socket(SOCK_DGRAM, server.local()).sendTo(server.local(), "must not leak");
-  EXPECT_FALSE(Socket(SOCK_STREAM, listener.local()).connect(listener.local()));
-
-  extension.waitForLog("Stopping proxy provider with reason: providerFailed");
-  EXPECT_GE(std::chrono::steady_clock::now() - loss, std::chrono::seconds(5));
-  EXPECT_TRUE(claimed.application.isReset());
-  eventually("the rules to go", [&] { return networkState() == before; });
-  EXPECT_EQ(routeOfTCP(server4), "eth0");
-  EXPECT_EQ(routeOfDatagram(Socket(SOCK_DGRAM, server.local()), server), "eth0");
-  EXPECT_TRUE(extension.process().isRunning());
+/// Its own routing rules and routes are no change of the network path, or it would start a provider again at
+/// once.
+LAB_TEST(Lifecycle, WithNoWayOutBesideTheTunnelWaitsForTheNetworkToChange) {
+  lab("tunnel-up full");
+  shell("ip route delete default; ip -6 route delete default");
+  Extension extension({"exclusion", {thisProgram()}});
+  extension.waitForNotification(
+      "STATUS=Not splitting: the provider stepped aside, and a new one starts when the "
+      "network changes");
+  const auto startsOfProviders = [&] {
+    const std::string log = extension.log();
+    std::size_t count = 0;
+    for (auto at = log.find("Starting proxy provider."); at != std::string::npos;
+         at = log.find("Starting proxy provider.", at + 1))
+      ++count;
+    return count;
+  };
+  EXPECT_EQ(startsOfProviders(), 1);
+  lab("cable eth1 1");
+  waitUntilSplitting(extension);
+  EXPECT_EQ(routeOfTCP(server4), "eth1");
+  EXPECT_EQ(routeOfDownload({"wget", "-qO-"}, server4), "wg0");
+  EXPECT_EQ(startsOfProviders(), 2);
 }
 
 /// Under strict reverse-path filtering, which the answers' routes must follow to the new cable.

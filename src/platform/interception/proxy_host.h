@@ -20,10 +20,23 @@ void startSystemExtensionMode(std::optional<unsigned> workers = std::nullopt);
 /// The configuration whose provider dictionary is the JSON object in `file`. Throws.
 std::shared_ptr<const NEVPNProtocol> readProtocolConfiguration(const std::filesystem::path& file);
 
+/// What the host tells the program about, on any thread.
+struct ProxyHostReports {
+  /// Hears when the host has removed the firewall rules.
+  Firewall::Repair firewallRepair;
+  /// The provider has stepped aside: every flow takes its normal route until a successor has started.
+  std::function<void()> splitOff;
+  /// A successor has started, and flows are split again.
+  std::function<void()> splitBack;
+};
+
 /// Makes the provider, starts it, tells the service manager that it is ready, and runs the main queue until
-/// SIGTERM or SIGINT stops it. `firewallRepair` hears when the host has removed the firewall rules. Throws
-/// the error of a failed start. Either way it leaves the network as it was.
+/// SIGTERM or SIGINT stops it. A provider steps aside by asking for settings that intercept nothing; it is
+/// held until it has stopped itself, and a new one with the same configuration is started as a new
+/// connection would start it: at once if the network path has changed since the last was made, else at the
+/// path's next change. The service manager's status says which. Throws the error of a failed start. Either
+/// way it leaves the network as it was.
 void runProxy(std::shared_ptr<const NEVPNProtocol> configuration, const ProviderFactory& makeProvider,
-              const Firewall::Repair& firewallRepair);
+              const ProxyHostReports& reports);
 
 }  // namespace tavoro::platform

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 
@@ -9,6 +10,8 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "e2e/lab/lab.h"
 
@@ -64,11 +67,17 @@ Extension::~Extension() {
 }
 
 void Extension::waitUntilReady() {
-  eventually("READY=1", [this] {
+  waitForNotification("READY=1");
+}
+
+void Extension::waitForNotification(std::string_view text) {
+  eventually(text, [&] {
     std::array<char, 256> message{};
-    ::recv(notifications_.get(), message.data(), message.size() - 1, 0);
-    if (std::string_view(message.data()).contains("READY=1")) return true;
-    if (!process_.isRunning()) throw std::runtime_error("The extension did not start: " + process_.errors());
+    while (::recv(notifications_.get(), message.data(), message.size() - 1, 0) > 0) {
+      if (std::string_view(message.data()).contains(text)) return true;
+      message.fill('\0');
+    }
+    if (!process_.isRunning()) throw std::runtime_error("The extension has ended: " + process_.errors());
     return false;
   });
 }
@@ -96,6 +105,24 @@ std::string Extension::log() const {
 
 void Extension::waitForLog(std::string_view text) const {
   eventually(text, [&] { return log().contains(text); });
+}
+
+Usage::Usage(Extension& extension) {
+  const std::filesystem::path folder = "/proc/" + std::to_string(extension.process().id());
+  descriptors = std::distance(std::filesystem::directory_iterator(folder / "fd"), {});
+  long size = 0;
+  std::ifstream(folder / "statm") >> size >> memory;
+  memory *= ::sysconf(_SC_PAGESIZE);
+  clockid_t clock{};
+  timespec used{};
+  ::clock_getcpuclockid(extension.process().id(), &clock);
+  ::clock_gettime(clock, &used);
+  processorTime = std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+}
+
+void expectMemoryWithin(long growth, const Usage& before, Extension& extension) {
+  if (isSanitized) return;
+  EXPECT_LT(Usage(extension).memory - before.memory, growth);
 }
 
 Extension claimEverything() {

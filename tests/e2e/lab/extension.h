@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ class Extension {
   /// Waits for READY=1. Throws when the program ends first.
   void waitUntilReady();
 
+  /// Waits for a message to the service manager that holds `text`, such as "STATUS=...", reading those
+  /// before it. Throws when the program ends first.
+  void waitForNotification(std::string_view text);
+
   /// Gives its exit status.
   int stop(int signal = SIGTERM);
 
@@ -54,6 +59,25 @@ class Extension {
   Process process_;
   bool isStopped_ = false;
 };
+
+// A sanitizer makes the extension many times slower, and its memory figures meaningless.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool isSanitized = true;
+#else
+constexpr bool isSanitized = false;
+#endif
+
+/// What the extension's process holds and has used.
+struct Usage {
+  explicit Usage(Extension& extension);
+
+  long descriptors = 0;
+  long memory = 0;
+  std::chrono::nanoseconds processorTime{};
+};
+
+/// Unless sanitized, expects the extension's memory to have grown by less than `growth` bytes since `before`.
+void expectMemoryWithin(long growth, const Usage& before, Extension& extension);
 
 /// Brings up a full tunnel and an extension that claims every flow of the test, to send it by the cable.
 Extension claimEverything();
