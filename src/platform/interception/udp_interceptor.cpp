@@ -98,7 +98,7 @@ void UDPInterceptor::catchUp() {
     for (const Packet& packet : batch) std::ignore = judge(packet);
   }
 
-  retireClosedSockets(isEmptied ? closedBefore : 0);
+  retireClosedSockets(closedBefore, isEmptied);
   // No further packet may come to bring us back for the sockets that closed meanwhile.
   if (closed_.empty() || isStopped_ || std::exchange(isComingBack_, true)) return;
   queue_.async([self = shared_from_this()] {
@@ -116,12 +116,11 @@ bool UDPInterceptor::judgeQueue() {
 
 bool UDPInterceptor::judgeQueued() {
   const std::vector<VerdictQueue::Entry> entries = packets_.read();
-  packetsRead_ += entries.size();
   takeEvents();
 
   std::optional<std::uint32_t> lastTaken;
   for (const VerdictQueue::Entry& entry : entries) {
-    const std::optional<Mark> mark = entry.packet ? judge(*entry.packet) : std::nullopt;
+    const std::optional<Mark> mark = entry.packet ? judge(*entry.packet, entry.id) : std::nullopt;
     if (mark) {
       packets_.pass(entry.id, *mark);
     } else {
@@ -135,9 +134,12 @@ bool UDPInterceptor::judgeQueued() {
 
 void UDPInterceptor::takeEvents() {
   const HookEvents::Batch news = hookEvents_->take(worker_);
+  std::optional<std::uint32_t> lastQueued;
   for (const HookEvent& event : news.events) {
     senders_.erase(event.port);
-    if (event.isClosed != 0) closed_.push_back({event.cookie, event.port, packetsRead_});
+    if (event.isClosed == 0) continue;
+    if (!lastQueued) lastQueued = packets_.lastQueued();
+    closed_.push_back({event.cookie, event.port, *lastQueued});
   }
   if (news.haveLost) recoverFromLostEvents();
 }
@@ -148,16 +150,18 @@ void UDPInterceptor::recoverFromLostEvents() {
   if (!open) return;
   std::unordered_set<Cookie> cookies;
   for (const UDPSocketTable::Socket& socket : *open) cookies.insert(socket.cookie);
+  const std::uint32_t lastQueued = packets_.lastQueued();
   for (const auto& [cookie, socket] : sockets_) {
-    if (!cookies.contains(cookie)) closed_.push_back({cookie, socket.port, packetsRead_});
+    if (!cookies.contains(cookie)) closed_.push_back({cookie, socket.port, lastQueued});
   }
 }
 
-// Under a flood the queue is never empty, but it is read past a closing once a queueful has gone by.
-void UDPInterceptor::retireClosedSockets(std::size_t count) {
-  for (std::size_t i = 0; !closed_.empty(); ++i) {
+// Under a flood the queue is never empty, but it is read past a closing all the same. Those heard of during
+// this catching up may still have datagrams at the worker's sockets, which were read before.
+void UDPInterceptor::retireClosedSockets(std::size_t count, bool areAllRead) {
+  for (std::size_t i = 0; i < count && !closed_.empty(); ++i) {
     const ClosedSocket oldest = closed_.front();
-    if (i >= count && packetsRead_ - oldest.packetsReadBefore <= VerdictQueue::capacity) return;
+    if (!areAllRead && !packets_.hasRead(oldest.lastQueued)) return;
     closed_.pop_front();
     senders_.erase(oldest.port);
     end(oldest.cookie);
@@ -174,9 +178,9 @@ void UDPInterceptor::end(Cookie cookie) {
   }
 }
 
-std::optional<Mark> UDPInterceptor::judge(const Packet& packet) {
+std::optional<Mark> UDPInterceptor::judge(const Packet& packet, std::optional<std::uint32_t> queuedAs) {
   using enum Socket::Fate;
-  Socket* sender = senderOf(packet.tuple);
+  Socket* sender = senderOf(packet.tuple, queuedAs);
   if (sender == nullptr) return std::nullopt;
   Socket& socket = *sender;
   using Delivery = UDPFlow::Delivery;
@@ -204,43 +208,60 @@ std::optional<Mark> UDPInterceptor::judge(const Packet& packet) {
   return socket.fate == exempt ? Mark::exempt : Mark::none;
 }
 
-UDPInterceptor::Socket* UDPInterceptor::senderOf(const FlowTuple& tuple) {
+UDPInterceptor::Socket* UDPInterceptor::senderOf(const FlowTuple& tuple,
+                                                 std::optional<std::uint32_t> queuedAs) {
   if (const auto port = senders_.find(tuple.source.port); port != senders_.end()) {
     if (const auto known = port->second.find(tuple); known != port->second.end()) return known->second;
   }
   try {
-    Socket& socket = identifySender(tuple);
+    const Sender sender = identifySender(tuple, queuedAs);
+    // Nothing announces that a new socket has taken the port of one that is closed.
+    if (!sender.isOpen) return &sender.socket;
     auto& known = senders_[tuple.source.port];
     if (known.size() == mostRememberedTuplesOfAPort) known.clear();
-    known.emplace(tuple, &socket);
-    return &socket;
+    known.emplace(tuple, &sender.socket);
+    return &sender.socket;
   } catch (const Error&) {
     return nullptr;
   }
 }
 
-UDPInterceptor::Socket& UDPInterceptor::identifySender(const FlowTuple& tuple) {
+// A closed socket queued none of its datagrams after the last packet that was queued when it was heard of.
+UDPInterceptor::Sender UDPInterceptor::identifySender(const FlowTuple& tuple,
+                                                      std::optional<std::uint32_t> queuedAs) {
   const std::uint16_t port = tuple.source.port;
   const std::vector<UDPSocketTable::Socket> open = table_.sendersOf(tuple);
   takeEvents();  // A socket that was missing from that list has announced its closing by now.
 
+  // A socket whose owner has no entry, for want of room, may still be the sender, as an unknown program. Only
+  // a lone open one is looked for among the processes, or found to be the kernel's.
   std::vector<std::pair<Cookie, SocketOwner>> candidates;
-  const auto consider = [&](Cookie cookie) {
+  std::vector<const UDPSocketTable::Socket*> unknown;
+  const auto consider = [&](Cookie cookie, const UDPSocketTable::Socket* open) {
     if (const auto known = sockets_.find(cookie); known != sockets_.end()) {
       candidates.emplace_back(cookie, known->second.owner);
     } else if (auto owner = owners_->udpOwner(cookie)) {
       candidates.emplace_back(cookie, std::move(*owner));
+    } else if (open != nullptr) {
+      unknown.push_back(open);
+    } else {
+      candidates.emplace_back(cookie, SocketOwner{});
     }
   };
-  for (const UDPSocketTable::Socket& socket : open) consider(socket.cookie);
+  for (const UDPSocketTable::Socket& socket : open) consider(socket.cookie, &socket);
   for (auto closed = closed_.rbegin(); closed != closed_.rend(); ++closed) {
-    if (closed->port == port) consider(closed->cookie);
+    const bool isLater = queuedAs && static_cast<std::int32_t>(*queuedAs - closed->lastQueued) > 0;
+    if (closed->port == port && !isLater) consider(closed->cookie, nullptr);
   }
-  if (candidates.empty() && !open.empty())
-    candidates.emplace_back(open.front().cookie, searchForOwner(open.front()));
+  if (candidates.empty() && unknown.size() == 1) {
+    candidates.emplace_back(unknown.front()->cookie, searchForOwner(*unknown.front()));
+  } else {
+    for (const UDPSocketTable::Socket* socket : unknown)
+      candidates.emplace_back(socket->cookie, SocketOwner{});
+  }
   if (candidates.empty()) {
     candidates.emplace_back(unknownSocket | port, SocketOwner{});
-    closed_.push_back({unknownSocket | port, port, packetsRead_});
+    closed_.push_back({unknownSocket | port, port, packets_.lastQueued()});
   }
 
   const auto& [cookie, owner] = candidates.front();
@@ -254,9 +275,11 @@ UDPInterceptor::Socket& UDPInterceptor::identifySender(const FlowTuple& tuple) {
   const auto isSameProgram = [&](const auto& other) {
     return other.second.executable == socket.owner.executable;
   };
-  if (socket.fate == Socket::Fate::exempt || std::ranges::all_of(candidates, isSameProgram)) return socket;
+  const bool isOpen = std::ranges::find(open, cookie, &UDPSocketTable::Socket::cookie) != open.end();
+  if (socket.fate == Socket::Fate::exempt || std::ranges::all_of(candidates, isSameProgram))
+    return {socket, isOpen};
   if (!socket.doubtful) socket.doubtful = std::make_unique<Socket>();
-  return *socket.doubtful;
+  return {*socket.doubtful, false};
 }
 
 // Without a socket of the destination's family, the flow's datagrams keep coming by the queue.

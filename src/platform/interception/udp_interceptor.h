@@ -22,7 +22,8 @@ namespace tavoro::platform {
 /// are read with the queue. An actor, to be made on its worker's thread, where its flows then stay.
 ///
 /// A queued datagram names only its port, and its socket may have been closed since. A closed socket
-/// therefore remains a possible sender until the queue has been read past its closing.
+/// therefore remains a possible sender until the queue has been read past its closing: up to the last packet
+/// queued when its closing was heard of.
 class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
  public:
   /// Worker 0 also watches for the hooks' news. Throws.
@@ -51,10 +52,17 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
     std::unique_ptr<Socket> doubtful;
   };
 
+  /// Whether it was open when it was found, so that no other may take its port before it is heard to close.
+  struct Sender {
+    Socket& socket;
+    bool isOpen;
+  };
+
   struct ClosedSocket {
     Cookie cookie;
     std::uint16_t port;
-    std::uint64_t packetsReadBefore;
+    /// The last packet queued when its closing was heard of, after which none of its datagrams waits.
+    std::uint32_t lastQueued;
   };
 
   Task<void> readPackets();
@@ -67,15 +75,17 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
   /// Judges a batch from the queue, and says whether that was the last.
   bool judgeQueued();
   void takeEvents();
-  void retireClosedSockets(std::size_t count);
+  /// Of the first `count` closed sockets, those whose datagrams have all been read, or all of them.
+  void retireClosedSockets(std::size_t count, bool areAllRead);
   void recoverFromLostEvents();
   void end(Cookie cookie);
 
   /// The mark with which the packet goes on, or nothing when its flow has taken it or it is to be dropped.
-  std::optional<Mark> judge(const Packet& packet);
+  /// `queuedAs` is its number in the queue, where it came by the queue.
+  std::optional<Mark> judge(const Packet& packet, std::optional<std::uint32_t> queuedAs = std::nullopt);
   /// Null when that can't be found out just now, for want of descriptors.
-  Socket* senderOf(const FlowTuple& tuple);
-  Socket& identifySender(const FlowTuple& tuple);
+  Socket* senderOf(const FlowTuple& tuple, std::optional<std::uint32_t> queuedAs);
+  Sender identifySender(const FlowTuple& tuple, std::optional<std::uint32_t> queuedAs);
   UDPFlow::Routes routesOf(const Socket& socket) const;
   SocketOwner searchForOwner(const UDPSocketTable::Socket& socket);
   bool isTunnel(pid_t pid);
@@ -95,11 +105,10 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
   UDPSocketTable table_;
 
   std::unordered_map<Cookie, Socket> sockets_;
-  /// What has been found out, by source port. Forgotten whenever a socket comes to that port or leaves it.
+  /// What has been found out of open sockets, by source port. Forgotten whenever a socket comes to that port
+  /// or leaves it.
   std::unordered_map<std::uint16_t, std::map<FlowTuple, Socket*>> senders_;
   std::deque<ClosedSocket> closed_;
-  /// From the queue, whose capacity bounds how long a closed socket's datagrams may wait there.
-  std::uint64_t packetsRead_ = 0;
   bool isComingBack_ = false;
   std::unordered_map<pid_t, bool> tunnels_;
   std::chrono::steady_clock::time_point tunnelsExpiry_;

@@ -1,6 +1,10 @@
 #include "platform/interception/verdict_queue.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <sstream>
+#include <string>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -42,7 +46,29 @@ FileDescriptor bindQueue(std::uint16_t number) {
 
 }  // namespace
 
-VerdictQueue::VerdictQueue(std::uint16_t number) : number_(number), socket_(bindQueue(number)) {}
+VerdictQueue::VerdictQueue(std::uint16_t number)
+    : number_(number),
+      socket_(bindQueue(number)),
+      queues_(::open("/proc/net/netfilter/nfnetlink_queue", O_RDONLY | O_CLOEXEC)) {}
+
+// Each line: the queue's number, its reader, its length, copy mode and range, two counts of drops and the
+// last number given.
+std::uint32_t VerdictQueue::lastQueued() {
+  if (wasEmptied_ || !queues_) return lastRead_ + capacity;
+  std::array<char, 4096> text{};
+  const ssize_t size = ::pread(queues_.get(), text.data(), text.size() - 1, 0);
+  std::istringstream lines(std::string(text.data(), static_cast<std::size_t>(std::max<ssize_t>(size, 0))));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    unsigned queue = 0;
+    std::uint64_t skipped = 0;
+    std::uint32_t last = 0;
+    fields >> queue;
+    for (int field = 0; field < 6; ++field) fields >> skipped;
+    if (fields >> last && queue == number_) return last;
+  }
+  return lastRead_ + capacity;
+}
 
 std::vector<VerdictQueue::Entry> VerdictQueue::read() {
   const auto messages = receiveBatch(socket_.get());
@@ -56,6 +82,7 @@ std::vector<VerdictQueue::Entry> VerdictQueue::read() {
     const NetlinkAttributes attributes(*message, sizeof(nfgenmsg));
     entries.push_back(
         {ntohl(attributes.number(NFQA_PACKET_HDR)), parsePacket(attributes.bytes(NFQA_PAYLOAD))});
+    lastRead_ = entries.back().id;
   }
   return entries;
 }

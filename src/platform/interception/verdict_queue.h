@@ -33,6 +33,14 @@ class VerdictQueue {
   /// Whether the last `read` left nothing behind.
   bool wasEmptied() const { return wasEmptied_; }
 
+  /// The packets are numbered in the order in which they were queued. No packet queued before this call has a
+  /// higher number than it gives: the kernel's own count while the last `read` left some behind, which costs
+  /// some microseconds, and otherwise the most that the queue can hold beyond what was read.
+  std::uint32_t lastQueued();
+
+  /// Whether the packet numbered `id`, and every one before it, has been read.
+  bool hasRead(std::uint32_t id) const { return static_cast<std::int32_t>(lastRead_ - id) >= 0; }
+
   /// Lets a packet go on, with `mark`.
   void pass(std::uint32_t id, Mark mark = Mark::none);
   void drop(std::uint32_t id);
@@ -51,6 +59,9 @@ class VerdictQueue {
 
   const std::uint16_t number_;
   WatchedDescriptor socket_;
+  /// The kernel's list of the queues, with the last number that each has given.
+  FileDescriptor queues_;
+  std::uint32_t lastRead_ = 0;
   std::vector<char> verdicts_;
   bool wasEmptied_ = true;
 };
