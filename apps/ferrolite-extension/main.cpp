@@ -52,7 +52,8 @@ void run(const std::string& configurationFile, const std::optional<std::string>&
       {.firewallRepair = reportFirewallRepair,
        .splitOff =
            [] { ferrolite::log.warning("Split tunnelling is off: every flow takes its normal route"); },
-       .splitBack = [] { ferrolite::log.info("Split tunnelling is back on"); }});
+       .splitBack = [] { ferrolite::log.info("Split tunnelling is back on"); },
+       .tableFull = [](const std::string& text) { ferrolite::log.error("{}", text); }});
 }
 
 }  // namespace

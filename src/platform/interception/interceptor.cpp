@@ -34,7 +34,7 @@ Task<Interceptor::Worker> makeWorker(unsigned worker, std::vector<int> families,
 Task<void> Interceptor::start(std::vector<TransportProtocol> protocols, FlowOffer offer) {
   const std::vector<int> families = addressFamilies();
   if (!owners_) {
-    owners_ = std::make_shared<SocketOwners>();
+    owners_ = std::make_shared<SocketOwners>(tableFull_);
     returnFreeMemory();  // Loading the hooks read megabytes of the kernel's type information.
   }
   const std::shared_ptr<SocketOwners> owners = owners_;

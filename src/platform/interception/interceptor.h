@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/interception/firewall.h"
@@ -20,7 +22,9 @@ class UDPInterceptor;
 /// attached at the first start and stay until this is dropped.
 class Interceptor {
  public:
-  explicit Interceptor(Firewall::Repair firewallRepair) : firewallRepair_(std::move(firewallRepair)) {}
+  /// `tableFull` hears of a table of the socket hooks that is full, once for each.
+  Interceptor(Firewall::Repair firewallRepair, std::function<void(const std::string& text)> tableFull)
+      : firewallRepair_(std::move(firewallRepair)), tableFull_(std::move(tableFull)) {}
 
   /// Clears what a killed process left behind, and begins to offer flows. Throws, leaving the network as it
   /// was.
@@ -39,6 +43,7 @@ class Interceptor {
   Task<void> removeRules();
 
   const Firewall::Repair firewallRepair_;
+  const std::function<void(const std::string& text)> tableFull_;
   std::shared_ptr<SocketOwners> owners_;
   std::vector<Worker> workers_;
   std::shared_ptr<Firewall> firewall_;

@@ -68,8 +68,8 @@ std::vector<TransportProtocol> interceptedProtocols(const NETransparentProxyNetw
 
 /// Carries out the changes one after another, whichever provider asks, and stops intercepting after the last.
 /// One interceptor serves them all.
-Task<void> applySettings(AsyncStream<SettingsChange> changes, Firewall::Repair firewallRepair) {
-  Interceptor interceptor(std::move(firewallRepair));
+Task<void> applySettings(AsyncStream<SettingsChange> changes, ProxyHostReports reports) {
+  Interceptor interceptor(std::move(reports.firewallRepair), std::move(reports.tableFull));
   for (auto change = co_await changes.next(); change; change = co_await changes.next()) {
     co_await interceptor.stop();
     const std::vector<TransportProtocol> protocols = interceptedProtocols(change->settings);
@@ -214,9 +214,8 @@ Task<void> host(std::shared_ptr<const NEVPNProtocol> configuration, ProviderFact
                 ProxyHostReports reports,
                 std::pair<AsyncStream<HostEvent>, AsyncStream<HostEvent>::Continuation> events) {
   auto changes = AsyncStream<SettingsChange>::make();
-  const TaskHandle applying = spawn(DispatchQueue::background("tavorovpn.interception"), [&] {
-    return applySettings(std::move(changes.first), reports.firewallRepair);
-  });
+  const TaskHandle applying = spawn(DispatchQueue::background("tavorovpn.interception"),
+                                    [&] { return applySettings(std::move(changes.first), reports); });
   // Only what decides the path counts as a change, which none of interception's own rules and routes does.
   const TaskHandle pathMonitor =
       startPathMonitor(DispatchQueue::background("tavorovpn.interception.path"),

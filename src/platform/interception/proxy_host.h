@@ -28,6 +28,9 @@ struct ProxyHostReports {
   std::function<void()> splitOff;
   /// A successor has started, and flows are split again.
   std::function<void()> splitBack;
+  /// A table of the kernel's is full, which the text names with what becomes of what it has no room for. Once
+  /// for each table.
+  std::function<void(const std::string& text)> tableFull;
 };
 
 /// Makes the provider, starts it, tells the service manager that it is ready, and runs the main queue until

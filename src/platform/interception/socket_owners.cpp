@@ -25,7 +25,6 @@
 #include "platform/error/error.h"
 #include "platform/interception/process_table.h"
 #include "platform/interception/queue_choice.h"
-#include "platform/system_log/system_log.h"
 
 namespace tavoro::platform {
 
@@ -123,7 +122,10 @@ HookTuple hookTuple(const FlowTuple& tuple) {
 
 }  // namespace
 
-SocketOwners::SocketOwners() : hooks_(nullptr, bpf_object__close), ring_(nullptr, ring_buffer__free) {
+SocketOwners::SocketOwners(TableFull tableFull)
+    : hooks_(nullptr, bpf_object__close),
+      ring_(nullptr, ring_buffer__free),
+      tableFull_(std::move(tableFull)) {
   if (std::getenv("TAVORO_LOG_DEBUG") == nullptr) libbpf_set_print(nullptr);
   const auto object = socketHooksObject();
   hooks_.reset(bpf_object__open_mem(object.data(), object.size(), nullptr));
@@ -347,9 +349,8 @@ void SocketOwners::reportFull(std::string_view table) {
   }
   const auto effect =
       std::ranges::find(overflowEffects, table, &std::pair<std::string_view, std::string_view>::first);
-  writeSystemLog({.type = SystemLogType::error,
-                  .text = fmt::format("The kernel table {} of split tunnelling is full; while it is, {}",
-                                      table, effect->second)});
+  if (tableFull_)
+    tableFull_(fmt::format("The kernel table {} is full; while it is, {}", table, effect->second));
 }
 
 // The kernel deletes the entry when the map's descriptor, which only this process holds, is closed.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,8 +39,12 @@ enum class DatagramRoute : std::uint8_t { normalRoute = hookNormalRoute, diverte
 /// of the queue.
 class SocketOwners {
  public:
+  /// Told, once for each table, on any thread, that one is full, and what becomes meanwhile of what it has no
+  /// room for.
+  using TableFull = std::function<void(const std::string& text)>;
+
   /// Throws.
-  SocketOwners();
+  explicit SocketOwners(TableFull tableFull);
   ~SocketOwners();
 
   /// Nothing for a connection whose SYN has gone or that was not made by a process.
@@ -114,6 +119,7 @@ class SocketOwners {
     bool operator()(const HookTuple& one, const HookTuple& other) const;
   };
 
+  const TableFull tableFull_;
   std::mutex mutex_;
   std::unordered_map<HookTuple, unsigned, TupleHash, TupleEquality> diversions_;
   std::set<std::string_view> toldFull_;
