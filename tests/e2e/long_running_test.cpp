@@ -119,13 +119,15 @@ LAB_TEST(LongRunning, AFloodOfNewSocketsFromTwoProgramsLetsNoListedDatagramOutsi
       ++seen[{message.text, interfaceOf(message.sender)}];
     }
   });
+  // A sanitizer's extension falls behind with far fewer, and then takes long to stop.
+  const int count = isSanitized ? 3000 : 50000;
   const auto flood = [&](const std::string& program, const std::string& text) {
     return std::make_unique<Process>(std::vector<std::string>{
         program, "-c",
         fmt::format(
-            "import socket\nfor i in range(50000):\n s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n "
+            "import socket\nfor i in range({}):\n s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n "
             "s.sendto(b'{}', ('{}', {}))\n s.close()",
-            text, server4, server.local().port)});
+            count, text, server4, server.local().port)});
   };
   const auto fromListed = flood(listed, "listed");
   const auto fromUnlisted = flood(python, "unlisted");
