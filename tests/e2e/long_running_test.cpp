@@ -71,7 +71,8 @@ LAB_TEST(LongRunning, AQuietFlowKeepsItsRouteAfterManyMoreFlowsThanTheKernelTabl
     const Socket server = Socket::server(SOCK_DGRAM, server4);
     const Socket quiet(SOCK_DGRAM, server.local());
     EXPECT_EQ(routeOfDatagram(quiet, server), route);
-    constexpr int destinations = 4 * 65536;
+    // More than any table holds even where a sanitizer makes each one slow.
+    constexpr int destinations = isSanitized ? 65536 + 16384 : 4 * 65536;
     EXPECT_GT(sendToManyDestinations(destinations), destinations * 9 / 10);
     EXPECT_EQ(routeOfDatagram(quiet, server), route);
     EXPECT_EQ(routeOfTCP(server4), route);
