@@ -63,10 +63,8 @@ FileDescriptor rootControlGroup() {
   throw Error(posixErrorDomain, ENOENT, "No cgroup2 file system is mounted under /sys/fs/cgroup");
 }
 
-/// The names of the tables in `overflows`, by `HookTable`.
-constexpr std::string_view tableNames[hookTableCount] = {"programs", "tcpOwners", "udpOwners"};
-
-/// What becomes of what a full table has no room for.
+/// What becomes of what a full table has no room for: first those that the hooks write, in the order of
+/// `HookTable`, and then the process's own.
 constexpr std::pair<std::string_view, std::string_view> overflowEffects[] = {
     {"programs", "a new process is known by what its executable is called when it connects"},
     {"tcpOwners", "a new connection's program is unknown"},
@@ -209,27 +207,27 @@ int SocketOwners::programNamed(const char* name) const {
   return bpf_program__fd(bpf_object__find_program_by_name(hooks_.get(), name));
 }
 
-std::optional<SocketOwner> SocketOwners::lookUp(int map, const void* key) {
+std::optional<SocketOwner> SocketOwners::lookUp(int map, HookTable table, const void* key) {
   HookOwner noted{};
   if (bpf_map_lookup_elem(map, key, &noted) != 0) {
-    reportOverflows();
+    reportOverflowOf(table);
     return std::nullopt;
   }
   const auto pid = static_cast<pid_t>(noted.pid);
   // A process that the hooks have not seen start, which can only be one outside our pid namespace or one that
   // found the table of them full, is known by what its executable is called now.
-  if (noted.program.pathSize == 0) reportOverflows();
+  if (noted.program.pathSize == 0) reportOverflowOf(hookPrograms);
   return SocketOwner{noted.program.pathSize != 0 ? pathOf(noted.program) : executableOf(pid), pid,
                      noted.isKernel != 0, noted.isBoundToDevice != 0};
 }
 
 std::optional<SocketOwner> SocketOwners::tcpOwner(const FlowTuple& tuple) {
   const HookTuple key = hookTuple(tuple);
-  return lookUp(tcpOwners_, &key);
+  return lookUp(tcpOwners_, hookTCPOwners, &key);
 }
 
 std::optional<SocketOwner> SocketOwners::udpOwner(std::uint64_t cookie) {
-  return lookUp(udpOwners_, &cookie);
+  return lookUp(udpOwners_, hookUDPOwners, &cookie);
 }
 
 void SocketOwners::forgetUDPOwner(std::uint64_t cookie) {
@@ -335,11 +333,11 @@ bool SocketOwners::TupleEquality::operator()(const HookTuple& one, const HookTup
   return std::memcmp(&one, &other, sizeof one) == 0;
 }
 
-void SocketOwners::reportOverflows() {
-  for (std::uint32_t table = 0; table < hookTableCount; ++table) {
-    std::uint64_t count = 0;
-    if (bpf_map_lookup_elem(overflows_, &table, &count) == 0 && count != 0) reportFull(tableNames[table]);
-  }
+void SocketOwners::reportOverflowOf(HookTable table) {
+  const std::uint32_t index = table;
+  std::uint64_t count = 0;
+  if (bpf_map_lookup_elem(overflows_, &index, &count) == 0 && count != 0)
+    reportFull(overflowEffects[index].first);
 }
 
 void SocketOwners::reportFull(std::string_view table) {

@@ -35,8 +35,7 @@ enum class DatagramRoute : std::uint8_t { normalRoute = hookNormalRoute, diverte
 
 /// What the socket hooks have noted. They are attached for this object's life, and never outlive the process.
 /// The owners' and routes' calls are safe from any thread; the events' are made under one lock. A table that
-/// is full is told of once in the system log; what it has no room for takes the way of something unknown, or
-/// of the queue.
+/// is full is told of once; what it has no room for takes the way of something unknown, or of the queue.
 class SocketOwners {
  public:
   /// Told, once for each table, on any thread, that one is full, and what becomes meanwhile of what it has no
@@ -86,11 +85,11 @@ class SocketOwners {
  private:
   int mapNamed(const char* name) const;
   int programNamed(const char* name) const;
-  std::optional<SocketOwner> lookUp(int map, const void* key);
+  std::optional<SocketOwner> lookUp(int map, HookTable table, const void* key);
   void attach();
   void notePrograms();
-  /// Tells once of each table of the hooks that has been found full.
-  void reportOverflows();
+  /// Tells once of a table of the hooks that has been found full.
+  void reportOverflowOf(HookTable table);
   void reportFull(std::string_view table);
   /// Counts the routes that divert to a destination, whose datagrams the hooks steer while there is one.
   bool divert(const HookTuple& destination);

@@ -250,7 +250,7 @@ UDPInterceptor::Sender UDPInterceptor::identifySender(const FlowTuple& tuple,
   };
   for (const UDPSocketTable::Socket& socket : open) consider(socket.cookie, &socket);
   for (auto closed = closed_.rbegin(); closed != closed_.rend(); ++closed) {
-    const bool isLater = queuedAs && static_cast<std::int32_t>(*queuedAs - closed->lastQueued) > 0;
+    const bool isLater = queuedAs && isQueuedAfter(*queuedAs, closed->lastQueued);
     if (closed->port == port && !isLater) consider(closed->cookie, nullptr);
   }
   if (candidates.empty() && unknown.size() == 1) {

@@ -1,7 +1,6 @@
 #include "platform/interception/verdict_queue.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <sstream>
 #include <string>
@@ -19,6 +18,8 @@ namespace tavoro::platform {
 namespace {
 
 constexpr int socketBufferSize = 16 * 1024 * 1024;
+/// Each of the queues of the most workers takes a line of some 55 characters.
+constexpr std::size_t queueListSize = 64 * 1024;
 
 NetlinkRequest queueRequest(int type, std::uint16_t number) {
   return {static_cast<std::uint16_t>(NFNL_SUBSYS_QUEUE << 8 | type), 0,
@@ -55,9 +56,10 @@ VerdictQueue::VerdictQueue(std::uint16_t number)
 // last number given.
 std::uint32_t VerdictQueue::lastQueued() {
   if (wasEmptied_ || !queues_) return lastRead_ + capacity;
-  std::array<char, 4096> text{};
-  const ssize_t size = ::pread(queues_.get(), text.data(), text.size() - 1, 0);
-  std::istringstream lines(std::string(text.data(), static_cast<std::size_t>(std::max<ssize_t>(size, 0))));
+  queueList_.resize(queueListSize);
+  const ssize_t size = ::pread(queues_.get(), queueList_.data(), queueList_.size(), 0);
+  std::istringstream lines(
+      std::string(queueList_.data(), static_cast<std::size_t>(std::max<ssize_t>(size, 0))));
   for (std::string line; std::getline(lines, line);) {
     std::istringstream fields(line);
     unsigned queue = 0;

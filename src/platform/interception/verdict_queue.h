@@ -10,6 +10,11 @@
 
 namespace tavoro::platform {
 
+/// Whether the packet numbered `later` was queued after the one numbered `earlier`. The numbers wrap.
+inline bool isQueuedAfter(std::uint32_t later, std::uint32_t earlier) {
+  return static_cast<std::int32_t>(later - earlier) > 0;
+}
+
 /// Packets that wait in the kernel for a verdict. While the queue is full, or its reader stalls, further
 /// packets are dropped: none passes unjudged. Used from one queue.
 class VerdictQueue {
@@ -39,7 +44,7 @@ class VerdictQueue {
   std::uint32_t lastQueued();
 
   /// Whether the packet numbered `id`, and every one before it, has been read.
-  bool hasRead(std::uint32_t id) const { return static_cast<std::int32_t>(lastRead_ - id) >= 0; }
+  bool hasRead(std::uint32_t id) const { return !isQueuedAfter(id, lastRead_); }
 
   /// Lets a packet go on, with `mark`.
   void pass(std::uint32_t id, Mark mark = Mark::none);
@@ -59,8 +64,9 @@ class VerdictQueue {
 
   const std::uint16_t number_;
   WatchedDescriptor socket_;
-  /// The kernel's list of the queues, with the last number that each has given.
+  /// The kernel's list of the queues, with the last number that each has given, and room to read it whole.
   FileDescriptor queues_;
+  std::vector<char> queueList_;
   std::uint32_t lastRead_ = 0;
   std::vector<char> verdicts_;
   bool wasEmptied_ = true;
