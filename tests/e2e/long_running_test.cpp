@@ -110,14 +110,18 @@ LAB_TEST(LongRunning, AFloodOfNewSocketsFromTwoProgramsLetsNoListedDatagramOutsi
   const Extension extension({.mode = "inclusion", .appIDs = {listed}, .workers = 1});
   const Socket server = Socket::server(SOCK_DGRAM, server4);
   std::map<std::pair<std::string, std::string>, int> seen;
-  std::atomic<bool> isSending = true;
-  // Until a second has passed without a datagram once the senders are done.
+  std::atomic<bool> isFloodJudged = false;
+  // Until a second has passed without a datagram once the whole flood has been judged.
   std::thread counting([&] {
     for (pollfd waiting{.fd = server.descriptor(), .events = POLLIN};
-         ::poll(&waiting, 1, 1000) > 0 || isSending;) {
+         ::poll(&waiting, 1, 1000) > 0 || !isFloodJudged;) {
       if (!server.isReadable()) continue;
       const Socket::Message message = server.receiveFrom();
-      ++seen[{message.text, interfaceOf(message.sender)}];
+      if (message.text == "after") {
+        isFloodJudged = true;
+      } else {
+        ++seen[{message.text, interfaceOf(message.sender)}];
+      }
     }
   });
   // A sanitizer's extension falls behind with far fewer, and then takes long to stop.
@@ -134,7 +138,15 @@ LAB_TEST(LongRunning, AFloodOfNewSocketsFromTwoProgramsLetsNoListedDatagramOutsi
   const auto fromUnlisted = flood(python, "unlisted");
   EXPECT_EQ(fromListed->wait(), 0);
   EXPECT_EQ(fromUnlisted->wait(), 0);
-  isSending = false;
+  // The queue has been read past the flood once a datagram sent after it comes through. While it is full,
+  // such a datagram is dropped, so another follows now and then.
+  const Socket after(SOCK_DGRAM, server.local());
+  int checks = 0;
+  EXPECT_NO_THROW(eventually("a datagram sent after the flood", [&] {
+    if (checks++ % 20 == 0) after.sendTo(server.local(), "after");
+    return isFloodJudged.load();
+  }));
+  isFloodJudged = true;  // even when it was waited for in vain
   counting.join();
   // How much gets through depends on how busy the machine is.
   EXPECT_EQ((seen[{"listed", "eth0"}]), 0);

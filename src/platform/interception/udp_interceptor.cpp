@@ -139,7 +139,7 @@ void UDPInterceptor::takeEvents() {
     senders_.erase(event.port);
     if (event.isClosed == 0) continue;
     if (!lastQueued) lastQueued = packets_.lastQueued();
-    closed_.push_back({event.cookie, event.port, *lastQueued});
+    closed_.add({event.cookie, event.port, *lastQueued});
   }
   if (news.haveLost) recoverFromLostEvents();
 }
@@ -152,7 +152,7 @@ void UDPInterceptor::recoverFromLostEvents() {
   for (const UDPSocketTable::Socket& socket : *open) cookies.insert(socket.cookie);
   const std::uint32_t lastQueued = packets_.lastQueued();
   for (const auto& [cookie, socket] : sockets_) {
-    if (!cookies.contains(cookie)) closed_.push_back({cookie, socket.port, lastQueued});
+    if (!cookies.contains(cookie)) closed_.add({cookie, socket.port, lastQueued});
   }
 }
 
@@ -160,9 +160,9 @@ void UDPInterceptor::recoverFromLostEvents() {
 // this catching up may still have datagrams at the worker's sockets, which were read before.
 void UDPInterceptor::retireClosedSockets(std::size_t count, bool areAllRead) {
   for (std::size_t i = 0; i < count && !closed_.empty(); ++i) {
-    const ClosedSocket oldest = closed_.front();
+    const ClosedSockets::Socket oldest = closed_.oldest();
     if (!areAllRead && !packets_.hasRead(oldest.lastQueued)) return;
-    closed_.pop_front();
+    closed_.removeOldest();
     senders_.erase(oldest.port);
     end(oldest.cookie);
   }
@@ -249,19 +249,19 @@ UDPInterceptor::Sender UDPInterceptor::identifySender(const FlowTuple& tuple,
     }
   };
   for (const UDPSocketTable::Socket& socket : open) consider(socket.cookie, &socket);
-  for (auto closed = closed_.rbegin(); closed != closed_.rend(); ++closed) {
-    const bool isLater = queuedAs && isQueuedAfter(*queuedAs, closed->lastQueued);
-    if (closed->port == port && !isLater) consider(closed->cookie, nullptr);
+  const ClosedSockets::OfPort& closed = closed_.ofPort(port);
+  for (auto socket = closed.rbegin(); socket != closed.rend(); ++socket) {
+    if (!queuedAs || !isQueuedAfter(*queuedAs, socket->lastQueued)) consider(socket->cookie, nullptr);
   }
   if (candidates.empty() && unknown.size() == 1) {
-    candidates.emplace_back(unknown.front()->cookie, searchForOwner(*unknown.front()));
+    candidates.emplace_back(unknown.front()->cookie, searchForOwner(*unknown.front(), port));
   } else {
     for (const UDPSocketTable::Socket* socket : unknown)
       candidates.emplace_back(socket->cookie, SocketOwner{});
   }
   if (candidates.empty()) {
     candidates.emplace_back(unknownSocket | port, SocketOwner{});
-    closed_.push_back({unknownSocket | port, port, packets_.lastQueued()});
+    closed_.add({unknownSocket | port, port, packets_.lastQueued()});
   }
 
   const auto& [cookie, owner] = candidates.front();
@@ -293,10 +293,12 @@ UDPFlow::Routes UDPInterceptor::routesOf(const Socket& socket) const {
 }
 
 // The hooks have not seen a socket that was connected before they were attached, nor one of the kernel's.
-SocketOwner UDPInterceptor::searchForOwner(const UDPSocketTable::Socket& socket) {
+SocketOwner UDPInterceptor::searchForOwner(const UDPSocketTable::Socket& socket, std::uint16_t port) {
   if (const auto pid = holderOfSocket(socket.inode)) return {.executable = executableOf(*pid), .pid = *pid};
   takeEvents();
-  return {.isKernel = std::ranges::find(closed_, socket.cookie, &ClosedSocket::cookie) == closed_.end()};
+  const ClosedSockets::OfPort& closed = closed_.ofPort(port);
+  return {.isKernel =
+              std::ranges::find(closed, socket.cookie, &ClosedSockets::Socket::cookie) == closed.end()};
 }
 
 // The answers are kept briefly, because a busy program opens many sockets and has many files to look through.

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <map>
 #include <memory>
 #include <unordered_map>
 
+#include "platform/interception/closed_sockets.h"
 #include "platform/interception/diverted_datagrams.h"
 #include "platform/interception/flow_offer.h"
 #include "platform/interception/hook_events.h"
@@ -58,13 +58,6 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
     bool isOpen;
   };
 
-  struct ClosedSocket {
-    Cookie cookie;
-    std::uint16_t port;
-    /// The last packet queued when its closing was heard of, after which none of its datagrams waits.
-    std::uint32_t lastQueued;
-  };
-
   Task<void> readPackets();
   Task<void> readDiverted(DivertedDatagrams& socket);
   Task<void> readEvents();
@@ -87,7 +80,7 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
   Socket* senderOf(const FlowTuple& tuple, std::optional<std::uint32_t> queuedAs);
   Sender identifySender(const FlowTuple& tuple, std::optional<std::uint32_t> queuedAs);
   UDPFlow::Routes routesOf(const Socket& socket) const;
-  SocketOwner searchForOwner(const UDPSocketTable::Socket& socket);
+  SocketOwner searchForOwner(const UDPSocketTable::Socket& socket, std::uint16_t port);
   bool isTunnel(pid_t pid);
 
   const DispatchQueue queue_{"tavorovpn.interception.udp"};
@@ -108,7 +101,7 @@ class UDPInterceptor : public std::enable_shared_from_this<UDPInterceptor> {
   /// What has been found out of open sockets, by source port. Forgotten whenever a socket comes to that port
   /// or leaves it.
   std::unordered_map<std::uint16_t, std::map<FlowTuple, Socket*>> senders_;
-  std::deque<ClosedSocket> closed_;
+  ClosedSockets closed_;
   bool isComingBack_ = false;
   std::unordered_map<pid_t, bool> tunnels_;
   std::chrono::steady_clock::time_point tunnelsExpiry_;
