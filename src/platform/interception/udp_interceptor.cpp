@@ -234,16 +234,17 @@ UDPInterceptor::Sender UDPInterceptor::identifySender(const FlowTuple& tuple,
   takeEvents();  // A socket that was missing from that list has announced its closing by now.
 
   // A socket whose owner has no entry, for want of room, may still be the sender, as an unknown program. Only
-  // a lone open one is looked for among the processes, or found to be the kernel's.
+  // a lone open one is looked for among the processes, or found to be the kernel's. `listed` is an open one
+  // as the kernel listed it, null for a closed one.
   std::vector<std::pair<Cookie, SocketOwner>> candidates;
   std::vector<const UDPSocketTable::Socket*> unknown;
-  const auto consider = [&](Cookie cookie, const UDPSocketTable::Socket* open) {
+  const auto consider = [&](Cookie cookie, const UDPSocketTable::Socket* listed) {
     if (const auto known = sockets_.find(cookie); known != sockets_.end()) {
       candidates.emplace_back(cookie, known->second.owner);
     } else if (auto owner = owners_->udpOwner(cookie)) {
       candidates.emplace_back(cookie, std::move(*owner));
-    } else if (open != nullptr) {
-      unknown.push_back(open);
+    } else if (listed != nullptr) {
+      unknown.push_back(listed);
     } else {
       candidates.emplace_back(cookie, SocketOwner{});
     }
